@@ -1,0 +1,227 @@
+#include "CaptureEngine.h"
+
+#include <cmath>
+
+namespace
+{
+// Floats from here up no longer convert to int.
+constexpr float intLimit = 2147483648.0f;
+
+// +3 dB of drive into the saturator.
+const float driveGain = std::pow (10.0f, 0.15f);
+
+bool fitsInt (float value) { return value > -intLimit && value < intLimit; }
+} // namespace
+
+CaptureEngine::CaptureEngine() = default;
+
+void CaptureEngine::prepare (double newSampleRate, int newNumChannels)
+{
+    numChannels = newNumChannels;
+    sampleRate = (float) newSampleRate;
+
+    for (auto& ramp : ramps)
+        ramp.sampleRate = sampleRate;
+
+    restartCycle();
+
+    if (sampleRate > 0.0f)
+    {
+        resetParameterMirrors();
+
+        for (int i = 6; i < 10; ++i)
+            ramps[(size_t) i].reset();
+    }
+}
+
+void CaptureEngine::resetParameterMirrors()
+{
+    isOn = true;
+    speedIndex = 7;
+    refreshIndex = 16;
+    depthPercent = 100.0f;
+    shapePercent = 0.5f;
+    offsetPercent = 0.0f;
+    slicePercent = 0.0f;
+    inputGainDb = 0.0f;
+    mixPercent = 100.0f;
+    outputGainDb = 0.0f;
+}
+
+int CaptureEngine::noteDivisionLength (int index) const
+{
+    const float length = ((60.0f / bpm) * noteDivisionBeats[(size_t) index]) * sampleRate;
+
+    // A tempo accepted at one sample rate may overflow after a prepare at a higher one.
+    return fitsInt (length) ? (int) length : 0;
+}
+
+bool CaptureEngine::isUsableTempo (float candidateBpm) const
+{
+    if (! (std::isfinite (candidateBpm) && candidateBpm > 0.0f && fitsInt (candidateBpm * 100.0f)))
+        return false;
+
+    // Every note division, up to two bars, must have a length that fits an int.
+    return fitsInt (((60.0f / candidateBpm) * noteDivisionBeats.back()) * sampleRate);
+}
+
+void CaptureEngine::prepareCaptureBuffer()
+{
+    const int length = noteDivisionLength (speedIndex);
+
+    if (numChannels > 0 && length > 0)
+    {
+        captureBuffer.clear();
+        captureBuffer.setSize (numChannels, length);
+    }
+
+    captureBuffer.clear();
+    writePos = 0;
+}
+
+void CaptureEngine::restartCycle()
+{
+    prepareCaptureBuffer();
+    refreshLength = noteDivisionLength (refreshIndex);
+    sampleCounter = 0;
+    offsetCounter = 0;
+
+    for (int i = 0; i < 6; ++i)
+        ramps[(size_t) i].reset();
+}
+
+float CaptureEngine::motionCurve (float x, bool flip) const
+{
+    if (x >= 0.5f)
+        x = x - 0.5f;
+
+    float s = shapePercent / 100.0f;
+    if (flip)
+        s = 1.0f - s;
+
+    const float k = depthPercent / 100.0f * 0.5f + 0.5f;
+    const float x5 = x * x * x * x * x;
+    return (2.0f * x * x * (1.0f - s) + s * (16.0f * x5)) * k + (1.0f - k) * x;
+}
+
+float CaptureEngine::readInterpolated (float position, int length, int channel) const
+{
+    if (position >= (float) length)
+        position = position - (float) length;
+
+    int i0 = (int) std::floor (position);
+    if (i0 >= length)
+        i0 -= length;
+
+    int i1 = (int) std::ceil (position);
+    if (i1 >= length)
+        i1 -= length;
+
+    const float* samples = captureBuffer.getReadPointer (channel);
+    const float a = samples[i0];
+    const float b = samples[i1];
+    return (b - a) * (position - (float) i0) + a;
+}
+
+float CaptureEngine::processCapturedSample (float x, int channel)
+{
+    const int pair = channel % 2;
+    const int w = captureBuffer.getNumSamples();
+    const float W = (float) w;
+    const float v = (float) writePos;
+    const float A = v / W;
+    const float C = W * 0.5f;
+
+    captureBuffer.setSample (channel, writePos, x);
+
+    float trailingPosition;
+    if (A < 0.5f)
+        trailingPosition = v - (motionCurve (A, true) * C) * (shapePercent / 100.0f * 0.3f + 0.4f);
+    else
+        trailingPosition = W * 0.4999f - (motionCurve (0.4999f, true) * C) * 0.7f;
+
+    float b = readInterpolated (trailingPosition, w, channel);
+
+    const float c = A < 0.5f ? captureBuffer.getSample (channel, 0)
+                             : readInterpolated (motionCurve (A, false) * C, w, channel);
+
+    if (writePos >= (int) (C - sampleRate * 0.005f))
+        b = ramps[(size_t) pair].process (b, c);
+
+    const float driven = std::tanh (driveGain * b);
+
+    const float slice = slicePercent;
+    const float E = W * 0.5f;
+    const float F = (1.0f - std::abs (slice) / 100.0f) * E;
+    const int m = (int) F;
+    const bool toDry = slice >= 0.005f ? v < E - (float) m
+                                       : v >= (float) m + E;
+
+    return toDry ? ramps[(size_t) (4 + pair)].process (driven, x)
+                 : ramps[(size_t) (2 + pair)].process (x, driven);
+}
+
+void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, bool isPlaying)
+{
+    if (! isPlaying)
+    {
+        restartCycle();
+        return;
+    }
+
+    // An unusable host tempo (zero, negative, not finite, or too slow for the lengths to fit
+    // an int) is never stored; the engine keeps its last tempo.
+    const bool tempoUsable = isUsableTempo (newBpm);
+    const int tempoKey = tempoUsable ? (int) (newBpm * 100.0f) : 0;
+
+    const int numSamples = buffer.getNumSamples();
+    const int bufferChannels = buffer.getNumChannels();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (sampleCounter >= refreshLength)
+            restartCycle();
+
+        if (tempoUsable && (int) (bpm * 100.0f) != tempoKey)
+            bpm = newBpm;
+
+        bool capturing = writePos < captureBuffer.getNumSamples() - 1;
+
+        if ((float) (refreshLength - 1) * (offsetPercent / 100.0f) > (float) offsetCounter)
+        {
+            capturing = false;
+            ++offsetCounter;
+        }
+
+        for (int channel = 0; channel < bufferChannels; ++channel)
+        {
+            const int pair = channel % 2;
+            float* samples = buffer.getWritePointer (channel);
+            const float x = samples[i];
+
+            // A channel beyond the prepared count has no capture row and passes unchanged.
+            const bool captures = capturing && channel < captureBuffer.getNumChannels();
+            float y = captures ? processCapturedSample (x, channel) : x;
+
+            if (isOn)
+            {
+                y = ramps[(size_t) (6 + pair)].process (0.0f, y);
+                ramps[8].reset();
+                ramps[9].reset();
+            }
+            else
+            {
+                y = ramps[(size_t) (8 + pair)].process (y, 0.0f);
+                ramps[6].reset();
+                ramps[7].reset();
+            }
+
+            samples[i] = y;
+        }
+
+        if (capturing)
+            ++writePos;
+
+        ++sampleCounter;
+    }
+}

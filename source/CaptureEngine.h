@@ -1,0 +1,66 @@
+#pragma once
+
+#include "CrossfadeRamp.h"
+#include "RelaxedAtomic.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+// The scratch effect: while the transport runs it restarts a cycle every `refreshIndex` note
+// division, waits `offsetPercent` of it, then captures `speedIndex` worth of input and, while
+// capturing, replays it along the motion curve, driven and gated against the dry input.
+class CaptureEngine
+{
+public:
+    CaptureEngine();
+
+    void prepare (double newSampleRate, int newNumChannels);
+    void process (juce::AudioBuffer<float>& buffer, float newBpm, bool isPlaying);
+
+    float sampleRate = 44100.0f;
+    int numChannels = 0;
+    float bpm = 120.0f;
+
+    // Parameter mirrors, written from any thread by the processor.
+    RelaxedAtomic<bool> isOn { true };
+    RelaxedAtomic<int> speedIndex { 7 };
+    RelaxedAtomic<int> refreshIndex { 16 };
+    RelaxedAtomic<float> depthPercent { 100.0f };
+    RelaxedAtomic<float> shapePercent { 0.5f };
+    RelaxedAtomic<float> offsetPercent { 0.0f };
+    RelaxedAtomic<float> slicePercent { 0.0f };
+    RelaxedAtomic<float> inputGainDb { 0.0f };
+    RelaxedAtomic<float> mixPercent { 100.0f };
+    RelaxedAtomic<float> outputGainDb { 0.0f };
+
+    juce::AudioBuffer<float> captureBuffer;
+    int writePos = 0;
+    int refreshLength = 0;
+    int sampleCounter = 0;
+    int offsetCounter = 0;
+
+    // 0-1 midpoint crossfade, 2-3 slice gate into the effect, 4-5 slice gate out of it,
+    // 6-7 fade-in while on, 8-9 fade-out while off; even channels use the first of each pair.
+    std::array<CrossfadeRamp, 10> ramps;
+
+    static constexpr std::array<float, 20> noteDivisionBeats {
+        1.0f / 24.0f, 1.0f / 16.0f, 3.0f / 32.0f,
+        1.0f / 12.0f, 1.0f / 8.0f,  3.0f / 16.0f,
+        1.0f / 6.0f,  1.0f / 4.0f,  3.0f / 8.0f,
+        1.0f / 3.0f,  1.0f / 2.0f,  3.0f / 4.0f,
+        2.0f / 3.0f,  1.0f,         3.0f / 2.0f,
+        4.0f / 3.0f,  2.0f,         3.0f,
+        4.0f,         8.0f
+    };
+
+private:
+    int noteDivisionLength (int index) const;
+    bool isUsableTempo (float candidateBpm) const;
+    void prepareCaptureBuffer();
+    void restartCycle();
+    void resetParameterMirrors();
+    float motionCurve (float x, bool flip) const;
+    float readInterpolated (float position, int length, int channel) const;
+    float processCapturedSample (float x, int channel);
+};

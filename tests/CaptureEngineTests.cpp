@@ -1,0 +1,2 @@
+#include "CaptureEngine.h"
+#include <gtest/gtest.h>
