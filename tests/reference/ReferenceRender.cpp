@@ -1,0 +1,43 @@
+#include "PluginProcessor.h"
+#include "RenderScenario.h"
+
+// Renders one of the fixed scenarios through the plug-in's own code, in process, and writes the
+// raw float samples (channel after channel) for the host-level tests to compare against.
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: %s <scenario> <output.raw>\n", argv[0]);
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    for (const auto& scenario : renderScenarios())
+    {
+        if (scenario.name != argv[1])
+            continue;
+
+        SpindrelAudioProcessor processor;
+        ManualPlayHead playHead;
+        const auto set = scenario.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (scenario.sampleRate, scenario.blockSize);
+
+        const auto output = renderScenario (processor, playHead, scenario);
+
+        juce::FileOutputStream stream { juce::File (juce::String (argv[2])) };
+        stream.setPosition (0);
+        stream.truncate();
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            stream.write (output.getReadPointer (c), (size_t) output.getNumSamples() * sizeof (float));
+        return stream.getStatus().wasOk() ? 0 : 1;
+    }
+
+    std::fprintf (stderr, "unknown scenario %s\n", argv[1]);
+    return 2;
+}
