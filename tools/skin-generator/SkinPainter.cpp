@@ -83,6 +83,7 @@ juce::Image SkinPainter::paint (bool switchOn) const
     paintGround (g);
     paintTitle (g);
     paintDividers (g);
+    paintScrews (g);
 
     for (const auto& knob : largeKnobs)
     {
@@ -135,7 +136,7 @@ void SkinPainter::paintTitle (juce::Graphics& g) const
     fillVertical (g, band.withY (band.getBottom() - 3.0f).withHeight (3.0f), Palette::accent, Palette::accentDark);
     g.fillRect (band.withY (band.getBottom() - 3.0f).withHeight (3.0f));
 
-    drawCaption (g, "SPINDREL", 26.0f, 0.32f, 40.0f, Align::left, 20.0f, Palette::titleText, 0.45f);
+    drawCaption (g, "SPINDREL", 26.0f, 0.32f, 40.0f, Align::left, 20.0f, Palette::titleText, 0.8f);
     drawCaption (g, "QUELLMARK", 11.0f, 0.42f, 760.0f, Align::right, 27.0f, Palette::makerText, 0.15f);
 }
 
@@ -144,6 +145,29 @@ void SkinPainter::paintDividers (juce::Graphics& g) const
     drawGroove (g, { 278.0f, 96.0f, 278.0f, 362.0f }, { 1.0f, 0.0f });
     drawGroove (g, { 522.0f, 96.0f, 522.0f, 362.0f }, { 1.0f, 0.0f });
     drawGroove (g, { 24.0f, 382.0f, 776.0f, 382.0f }, { 0.0f, 1.0f });
+}
+
+void SkinPainter::paintScrews (juce::Graphics& g) const
+{
+    const juce::Point<float> screws[] { { 16.0f, 80.0f }, { 784.0f, 80.0f }, { 16.0f, 484.0f }, { 784.0f, 484.0f } };
+    const float slotAngles[] { 0.35f, 1.1f, -0.6f, 0.8f };
+
+    for (size_t i = 0; i < std::size (screws); ++i)
+    {
+        const auto centre = screws[i];
+        fillRoundShadow (g, centre.translated (0.0f, 0.8f), 4.5f, 1.5f, 0.35f);
+        const auto head = circle (centre, 4.5f);
+        fillVertical (g, head, juce::Colour (0xfff4f5f6), juce::Colour (0xffa9aeb4));
+        g.fillEllipse (head);
+        g.setColour (juce::Colours::black.withAlpha (0.25f));
+        g.drawEllipse (head, 0.4f);
+
+        const auto slot = juce::Point<float> (3.0f, 0.0f).rotatedAboutOrigin (slotAngles[i]);
+        g.setColour (juce::Colour (0xff6b7077));
+        g.drawLine ({ centre - slot, centre + slot }, 0.75f);
+        g.drawLine ({ centre - slot.rotatedAboutOrigin (juce::MathConstants<float>::halfPi),
+                      centre + slot.rotatedAboutOrigin (juce::MathConstants<float>::halfPi) }, 0.75f);
+    }
 }
 
 void SkinPainter::paintLabelField (juce::Graphics& g, juce::Rectangle<float> label) const
@@ -201,15 +225,25 @@ void SkinPainter::paintLargeKnob (juce::Graphics& g, const PanelLayout::Knob& kn
         g.drawEllipse (circle (centre, radius), 0.3f);
     }
 
-    // Two faint opposite highlights, the sheen of light across vinyl.
-    for (const auto angle : { -0.75f, -0.75f + juce::MathConstants<float>::pi })
+    // Two faint opposite highlights, the sheen of light across vinyl, fading out to either side.
+    constexpr int sheenSteps = 24;
+    constexpr float sheenWidth = 0.9f;
+    for (const auto middle : { -0.75f, -0.75f + juce::MathConstants<float>::pi })
     {
-        juce::Path sheen;
-        sheen.addPieSegment (body.reduced (6.0f), angle - 0.32f, angle + 0.32f, 0.3f);
-        juce::ColourGradient light (juce::Colours::white.withAlpha (0.07f), centre,
-                                    juce::Colours::white.withAlpha (0.0f), onArc (centre, 76.0f, angle), true);
-        g.setGradientFill (light);
-        g.fillPath (sheen);
+        for (int i = 0; i < sheenSteps; ++i)
+        {
+            const auto offset = sheenWidth * ((float) i / (float) (sheenSteps - 1) - 0.5f);
+            const auto strength = std::pow (std::cos (juce::MathConstants<float>::pi * offset / sheenWidth), 2.0f);
+            const auto angle = middle + offset;
+            juce::Path sheen;
+            sheen.addPieSegment (body.reduced (5.0f), angle - sheenWidth / (float) sheenSteps,
+                                 angle + sheenWidth / (float) sheenSteps, 0.32f);
+            juce::ColourGradient light (juce::Colours::white.withAlpha (0.0f), centre,
+                                        juce::Colours::white.withAlpha (0.0f), onArc (centre, 76.0f, angle), true);
+            light.addColour (0.55, juce::Colours::white.withAlpha (0.022f * strength));
+            g.setGradientFill (light);
+            g.fillPath (sheen);
+        }
     }
 
     // White centre label with the spindle in the middle.

@@ -22,6 +22,7 @@ private:
     void paintGround (juce::Graphics& g) const;
     void paintTitle (juce::Graphics& g) const;
     void paintDividers (juce::Graphics& g) const;
+    void paintScrews (juce::Graphics& g) const;
     void paintLabelField (juce::Graphics& g, juce::Rectangle<float> label) const;
     void paintLargeKnob (juce::Graphics& g, const PanelLayout::Knob& knob) const;
     void paintSmallKnob (juce::Graphics& g, const PanelLayout::Knob& knob, juce::Colour top, juce::Colour bottom) const;
