@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 #include <cmath>
 
 namespace
@@ -229,7 +231,7 @@ bool SpindrelAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* SpindrelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SpindrelAudioProcessorEditor (*this, valueTreeState);
 }
 
 bool SpindrelAudioProcessor::hasEditor() const { return true; }

@@ -1,0 +1,320 @@
+#include "PluginEditor.h"
+
+#include <EmbeddedResources.h>
+
+#include <cmath>
+
+namespace
+{
+// How a knob's value reads in its label.
+enum class ValueKind
+{
+    noteDivision,
+    percent,
+    decibels
+};
+
+juce::String valueText (const SpindrelAudioProcessor& processor, ValueKind kind, float value)
+{
+    switch (kind)
+    {
+        case ValueKind::noteDivision: return SpindrelAudioProcessorEditor::noteDivisionNameFromValue (value);
+        case ValueKind::percent:      return processor.formatParameterValue (value, " %");
+        case ValueKind::decibels:     return processor.formatParameterValue (value, " dB");
+    }
+
+    return {};
+}
+
+juce::Typeface::Ptr createLabelTypeface()
+{
+    return juce::Typeface::createSystemTypefaceFor (EmbeddedResources::DMSansRegular_ttf,
+                                                    (size_t) EmbeddedResources::DMSansRegular_ttfSize);
+}
+
+// Falls back to the default sans-serif face should the platform refuse the embedded font.
+juce::Font labelFont (const juce::Typeface::Ptr& typeface, float height)
+{
+    if (typeface == nullptr)
+        return juce::Font (height);
+
+    juce::Font font (typeface);
+    font.setHeight (height);
+    return font;
+}
+
+struct PointerStyle
+{
+    float radiusFactor;
+    float left;
+    float width;
+    float lengthFactor;
+    juce::Colour colour;
+};
+
+// A rounded bar that stands upright above the centre at angle 0, its outer end 2 pixels
+// beyond the radius, turned clockwise by the knob's angle.
+void drawKnobPointer (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                  float rotaryStartAngle, float rotaryEndAngle, const PointerStyle& style)
+{
+    const auto radius = (float) ((double) juce::jmin (width / 2, height / 2) * (double) style.radiusFactor);
+    const auto centreX = (float) x + 0.5f * (float) width;
+    const auto centreY = (float) y + 0.5f * (float) height;
+    const auto angle = (rotaryEndAngle - rotaryStartAngle) * sliderPos + rotaryStartAngle;
+
+    juce::Path pointer;
+    pointer.addRoundedRectangle (style.left, -radius - 2.0f, style.width, style.lengthFactor * radius, 1.0f);
+    pointer.applyTransform (juce::AffineTransform::rotation (angle).translated (centreX, centreY));
+
+    g.setColour (style.colour);
+    g.fillPath (pointer);
+}
+
+void setTransparentRotaryColours (juce::LookAndFeel& lookAndFeel)
+{
+    lookAndFeel.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+    lookAndFeel.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
+    lookAndFeel.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
+}
+} // namespace
+
+SpindrelAudioProcessorEditor::SpindrelAudioProcessorEditor (SpindrelAudioProcessor& processorToEdit,
+                                                            juce::AudioProcessorValueTreeState& state)
+    : AudioProcessorEditor (processorToEdit),
+      valueTreeState (state),
+      audioProcessor (processorToEdit)
+{
+    initializeControls();
+    setSize (800, 500);
+}
+
+SpindrelAudioProcessorEditor::~SpindrelAudioProcessorEditor()
+{
+    for (auto* control : std::initializer_list<juce::Component*> {
+             &inputSlider, &inputLabel, &mixSlider, &mixLabel, &outputSlider, &outputLabel,
+             &speedSlider, &refreshSlider, &depthSlider, &shapeSlider, &offsetSlider, &sliceSlider,
+             &speedLabel, &refreshLabel, &depthLabel, &shapeLabel, &offsetLabel, &sliceLabel })
+        control->setLookAndFeel (nullptr);
+}
+
+void SpindrelAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // The lit skin is fetched on every paint so that both skins stay cached and switching on
+    // never waits for a decode.
+    const auto onSkin = juce::ImageCache::getFromMemory (EmbeddedResources::Spindrel_Skin_On_png,
+                                                         EmbeddedResources::Spindrel_Skin_On_pngSize);
+    const auto isOn = valueTreeState.getRawParameterValue (ParameterIds::on)->load() > 0.5f;
+    const auto skin = isOn ? onSkin
+                           : juce::ImageCache::getFromMemory (EmbeddedResources::Spindrel_Skin_Off_png,
+                                                              EmbeddedResources::Spindrel_Skin_Off_pngSize);
+
+    g.drawImage (skin, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
+}
+
+void SpindrelAudioProcessorEditor::resized()
+{
+    onButton.setBounds (377, 151, 47, 23);
+    speedSlider.setBounds (65, 149, 166, 166);
+    refreshSlider.setBounds (569, 149, 166, 166);
+    speedLabel.setBounds (76, 88, 145, 25);
+    refreshLabel.setBounds (579, 88, 145, 25);
+    depthSlider.setBounds (334, 229, 38, 38);
+    shapeSlider.setBounds (429, 229, 38, 38);
+    offsetSlider.setBounds (334, 309, 38, 38);
+    sliceSlider.setBounds (429, 309, 38, 38);
+    depthLabel.setBounds (320, 212, 64, 13);
+    shapeLabel.setBounds (415, 212, 64, 13);
+    offsetLabel.setBounds (320, 293, 64, 13);
+    sliceLabel.setBounds (415, 293, 64, 13);
+    inputSlider.setBounds (46, 414, 38, 38);
+    mixSlider.setBounds (375, 414, 38, 38);
+    outputSlider.setBounds (703, 414, 38, 38);
+    inputLabel.setBounds (33, 397, 64, 13);
+    mixLabel.setBounds (362, 397, 64, 13);
+    outputLabel.setBounds (690, 397, 64, 13);
+}
+
+void SpindrelAudioProcessorEditor::initializeControls()
+{
+    // Parsed once per loaded module; every later editor reuses them.
+    static const juce::Typeface::Ptr largeTypeface = createLabelTypeface();
+    const auto largeFont = labelFont (largeTypeface, 25.0f);
+    static const juce::Typeface::Ptr smallTypeface = createLabelTypeface();
+    const auto smallFont = labelFont (smallTypeface, 13.0f);
+
+    // The skin under the switch area shows the switch, so the button itself paints nothing.
+    onButton.setState (juce::Button::buttonNormal);
+    onButton.setClickingTogglesState (true);
+    onButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (onButton);
+    onAttachment = std::make_unique<ButtonAttachment> (valueTreeState, ParameterIds::on, onButton);
+    onButton.onStateChange = [this] { repaint(); };
+
+    struct Knob
+    {
+        juce::Slider& slider;
+        std::unique_ptr<SliderAttachment>& attachment;
+        juce::Label& label;
+        const juce::String& parameterId;
+        ValueKind kind;
+    };
+
+    const Knob knobs[] = {
+        { speedSlider,   speedAttachment,   speedLabel,   ParameterIds::speed,   ValueKind::noteDivision },
+        { refreshSlider, refreshAttachment, refreshLabel, ParameterIds::refresh, ValueKind::noteDivision },
+        { depthSlider,   depthAttachment,   depthLabel,   ParameterIds::depth,   ValueKind::percent },
+        { shapeSlider,   shapeAttachment,   shapeLabel,   ParameterIds::shape,   ValueKind::percent },
+        { offsetSlider,  offsetAttachment,  offsetLabel,  ParameterIds::offset,  ValueKind::percent },
+        { sliceSlider,   sliceAttachment,   sliceLabel,   ParameterIds::slice,   ValueKind::percent },
+        { inputSlider,   inputAttachment,   inputLabel,   ParameterIds::input,   ValueKind::decibels },
+        { mixSlider,     mixAttachment,     mixLabel,     ParameterIds::mix,     ValueKind::percent },
+        { outputSlider,  outputAttachment,  outputLabel,  ParameterIds::output,  ValueKind::decibels },
+    };
+
+    for (const auto& knob : knobs)
+    {
+        const auto kind = knob.kind;
+        const auto isNoteDivision = kind == ValueKind::noteDivision;
+        auto& slider = knob.slider;
+        auto& label = knob.label;
+        auto* rawValue = valueTreeState.getRawParameterValue (knob.parameterId);
+        auto* parameter = valueTreeState.getParameter (knob.parameterId);
+
+        slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setLookAndFeel (isNoteDivision ? static_cast<juce::LookAndFeel*> (&largeSliderLookAndFeel)
+                                              : static_cast<juce::LookAndFeel*> (&smallSliderLookAndFeel));
+        slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (slider);
+        // Made before the callbacks, so the attachment's first setting of the knob runs none of them.
+        knob.attachment = std::make_unique<SliderAttachment> (valueTreeState, knob.parameterId, slider);
+
+        // The label shows the tree's value, which the attachment has already updated, never the knob's.
+        auto showCurrentValue = [this, rawValue, kind, &label]
+        {
+            label.setText (valueText (audioProcessor, kind, rawValue->load()), juce::dontSendNotification);
+        };
+        slider.onDragStart = showCurrentValue;
+        slider.onValueChange = showCurrentValue;
+
+        label.setFont (isNoteDivision ? largeFont : smallFont);
+        label.setJustificationType (juce::Justification::centred);
+        label.setHasFocusOutline (false);
+        label.setEditable (true, false, false);
+        label.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        label.setLookAndFeel (&largeLabelLookAndFeel);
+        label.setText (valueText (audioProcessor, kind, rawValue->load()), juce::dontSendNotification);
+        addAndMakeVisible (label);
+
+        // The typing field opens on the parameter's value, whatever the label showed, selected in full
+        // so that the first key replaces it.
+        label.onEditorShow = [this, rawValue, kind, &label]
+        {
+            if (auto* editor = label.getCurrentTextEditor())
+            {
+                const auto text = valueText (audioProcessor, kind, rawValue->load());
+                editor->setText (text, true);
+                editor->setHighlightedRegion ({ 0, text.length() });
+            }
+        };
+
+        // Every closing writes the parameter once, a cancelled entry included, except for a text
+        // that names no note division or reads as not-a-number: those leave the parameter alone
+        // and the label shows its current value again.
+        label.onEditorHide = [this, rawValue, parameter, kind, &label]
+        {
+            const auto text = label.getText();
+
+            if (kind == ValueKind::noteDivision)
+            {
+                const auto index = noteDivisionIndexFromText (text);
+
+                if (index < 0)
+                {
+                    label.setText (noteDivisionNameFromValue (rawValue->load()), juce::dontSendNotification);
+                    return;
+                }
+
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+                label.setText (noteDivisionNameFromValue ((float) index), juce::dontSendNotification);
+                return;
+            }
+
+            const auto typed = text.getFloatValue();
+
+            if (std::isnan (typed))
+            {
+                label.setText (valueText (audioProcessor, kind, rawValue->load()), juce::dontSendNotification);
+                return;
+            }
+
+            // The range snaps and clamps; the label keeps the number as it was read.
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (typed));
+            label.setText (valueText (audioProcessor, kind, typed), juce::dontSendNotification);
+        };
+    }
+}
+
+juce::String SpindrelAudioProcessorEditor::noteDivisionNameFromValue (float value)
+{
+    // Also rejects not-a-number and values whose integer part would not fit an int.
+    if (! (value > -1.0f && value < (float) noteDivisionNames.size()))
+        return {};
+
+    return noteDivisionNames[(int) value];
+}
+
+int SpindrelAudioProcessorEditor::noteDivisionIndexFromText (juce::String text)
+{
+    return noteDivisionNames.indexOf (text, false);
+}
+
+//==============================================================================
+SpindrelAudioProcessorEditor::LargeSliderLookAndFeel::LargeSliderLookAndFeel()
+{
+    setTransparentRotaryColours (*this);
+}
+
+void SpindrelAudioProcessorEditor::LargeSliderLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                                             float sliderPos, float rotaryStartAngle,
+                                                                             float rotaryEndAngle, juce::Slider&)
+{
+    drawKnobPointer (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle,
+                 { 0.97f, -2.0f, 4.0f, 0.75f, juce::Colour (0xffededed) });
+}
+
+SpindrelAudioProcessorEditor::SmallSliderLookAndFeel::SmallSliderLookAndFeel()
+{
+    setTransparentRotaryColours (*this);
+}
+
+void SpindrelAudioProcessorEditor::SmallSliderLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                                             float sliderPos, float rotaryStartAngle,
+                                                                             float rotaryEndAngle, juce::Slider&)
+{
+    drawKnobPointer (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle,
+                 { 0.85f, -1.0f, 2.0f, 0.9f, juce::Colours::white });
+
+    // The ring sits in the slider's own coordinates; the knob area always starts at its origin.
+    g.drawEllipse (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f, 1.0f);
+}
+
+SpindrelAudioProcessorEditor::LargeLabelLookAndFeel::LargeLabelLookAndFeel()
+{
+    setColour (juce::Label::textColourId, juce::Colours::black);
+    setColour (juce::Label::outlineColourId, juce::Colours::transparentWhite);
+    setColour (juce::Label::backgroundColourId, juce::Colours::transparentWhite);
+    setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentWhite);
+}
+
+void SpindrelAudioProcessorEditor::LargeLabelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
+                                                                                    juce::TextEditor& editor)
+{
+    // A label creates its typing field with its own justification rules; keep the text centred.
+    if (editor.getJustificationType() != juce::Justification::centred)
+        editor.setJustification (juce::Justification::centred);
+
+    LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+}
+
+void SpindrelAudioProcessorEditor::LargeLabelLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) {}
