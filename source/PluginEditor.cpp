@@ -189,10 +189,13 @@ void SpindrelAudioProcessorEditor::initializeControls()
         // Made before the callbacks, so the attachment's first setting of the knob runs none of them.
         knob.attachment = std::make_unique<SliderAttachment> (valueTreeState, knob.parameterId, slider);
 
-        // The label shows the tree's value, which the attachment has already updated, never the knob's.
-        auto showCurrentValue = [this, rawValue, kind, &label]
+        // The label shows the parameter's value, never the knob's. It is read from the parameter itself:
+        // when the host changes it on this thread, the attachment moves the knob before the tree's raw
+        // copy catches up, and the raw value would show the previous setting.
+        auto showCurrentValue = [this, parameter, kind, &label]
         {
-            label.setText (valueText (audioProcessor, kind, rawValue->load()), juce::dontSendNotification);
+            const auto value = parameter->convertFrom0to1 (parameter->getValue());
+            label.setText (valueText (audioProcessor, kind, value), juce::dontSendNotification);
         };
         slider.onDragStart = showCurrentValue;
         slider.onValueChange = showCurrentValue;
