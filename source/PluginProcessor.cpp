@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "StateBlock.h"
 
 #include <cmath>
 
@@ -241,8 +242,15 @@ void SpindrelAudioProcessor::setCurrentProgram (int) {}
 const juce::String SpindrelAudioProcessor::getProgramName (int) { return {}; }
 void SpindrelAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-void SpindrelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void SpindrelAudioProcessor::setStateInformation (const void*, int) {}
+void SpindrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    StateBlock::save (valueTreeState, destData);
+}
+
+void SpindrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    StateBlock::restore (valueTreeState, data, sizeInBytes);
+}
 
 bool SpindrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
