@@ -139,4 +139,10 @@ TEST (HostedState, CorruptedStateChangesNothing)
         EXPECT_EQ (valuesOf (*destination), valuesBefore);
         EXPECT_EQ (stateOf (*destination), stateBefore);
     }
+
+    // The same editing, kept valid, does reach the plug-in.
+    const auto edited = withPluginBlockEdited (state, [] (char* block, size_t size) { replaceFirst (block, size, "id=\"mix\" value=\"6", "id=\"mix\" value=\"2"); });
+    destination->plugin().setStateInformation (edited.getData(), (int) edited.getSize());
+    EXPECT_FLOAT_EQ (destination->findParameter ("Mix")->getValue(), 0.2f);
+    EXPECT_FLOAT_EQ (destination->findParameter ("Depth")->getValue(), 0.4f);
 }
