@@ -1,5 +1,6 @@
 #include "CaptureEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -23,7 +24,18 @@ void CaptureEngine::prepare (double newSampleRate, int newNumChannels)
     for (auto& ramp : ramps)
         ramp.sampleRate = sampleRate;
 
+    captureRows.resize ((size_t) juce::jmax (numChannels, captureBuffer.getNumChannels(), 0));
+
+    // Room for the longest capture at the current tempo: the audio thread then allocates only
+    // when the tempo slows down.
+    const int longestLength = noteDivisionLength ((int) noteDivisionBeats.size() - 1);
+    if (numChannels > 0 && longestLength > 0 && longestLength <= maxCaptureLength)
+        reserveCaptureStorage (numChannels, longestLength);
+
     restartCycle();
+
+    for (auto& storage : retiredStorage)
+        storage.free();
 
     if (sampleRate > 0.0f)
     {
@@ -69,14 +81,56 @@ void CaptureEngine::prepareCaptureBuffer()
 {
     const int length = noteDivisionLength (speedIndex);
 
-    if (numChannels > 0 && length > 0)
+    if (numChannels > 0 && length > 0 && length <= maxCaptureLength
+        && (numChannels != captureBuffer.getNumChannels() || length != captureBuffer.getNumSamples()))
     {
         captureBuffer.clear();
-        captureBuffer.setSize (numChannels, length);
+
+        // Storage that cannot be had keeps the previous buffer.
+        if (reserveCaptureStorage (numChannels, length))
+            referToCaptureStorage (numChannels, length);
     }
 
     captureBuffer.clear();
     writePos = 0;
+}
+
+bool CaptureEngine::reserveCaptureStorage (int channels, int length)
+{
+    const auto needed = (size_t) channels * (size_t) length;
+
+    if (needed <= captureStorageSize)
+        return true;
+
+    const auto freeSlot = std::find (retiredStorage.begin(), retiredStorage.end(), nullptr);
+
+    if (freeSlot == retiredStorage.end())
+        return false;
+
+    // Growing at least twofold bounds the allocations between two prepares.
+    const auto newSize = std::max (needed, std::min (2 * captureStorageSize, (size_t) channels * maxCaptureLength));
+
+    juce::HeapBlock<float> larger;
+    larger.calloc (newSize);
+
+    if (larger == nullptr)
+        return false;
+
+    captureStorage.swapWith (larger);
+    freeSlot->swapWith (larger);
+    captureStorageSize = newSize;
+
+    // The current view moves along, cleared, until the caller sets a new one.
+    referToCaptureStorage (captureBuffer.getNumChannels(), captureBuffer.getNumSamples());
+    return true;
+}
+
+void CaptureEngine::referToCaptureStorage (int channels, int length)
+{
+    for (int channel = 0; channel < channels; ++channel)
+        captureRows[(size_t) channel] = captureStorage + (size_t) channel * (size_t) length;
+
+    captureBuffer.setDataToReferTo (captureRows.data(), channels, length);
 }
 
 void CaptureEngine::restartCycle()

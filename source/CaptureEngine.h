@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <vector>
 
 // The scratch effect: while the transport runs it restarts a cycle every `refreshIndex` note
 // division, waits `offsetPercent` of it, then captures `speedIndex` worth of input and, while
@@ -44,6 +45,10 @@ public:
     // 6-7 fade-in while on, 8-9 fade-out while off; even channels use the first of each pair.
     std::array<CrossfadeRamp, 10> ramps;
 
+    // The longest capture stored, per channel: two bars at 20 BPM and 384 kHz fit. A longer
+    // capture keeps the previous buffer, as one of no length does.
+    static constexpr int maxCaptureLength = 1 << 24;
+
     static constexpr std::array<float, 20> noteDivisionBeats {
         1.0f / 24.0f, 1.0f / 16.0f, 3.0f / 32.0f,
         1.0f / 12.0f, 1.0f / 8.0f,  3.0f / 16.0f,
@@ -58,9 +63,19 @@ private:
     int noteDivisionLength (int index) const;
     bool isUsableTempo (float candidateBpm) const;
     void prepareCaptureBuffer();
+    bool reserveCaptureStorage (int channels, int length);
+    void referToCaptureStorage (int channels, int length);
     void restartCycle();
     void resetParameterMirrors();
     float motionCurve (float x, bool flip) const;
     float readInterpolated (float position, int length, int channel) const;
     float processCapturedSample (float x, int channel);
+
+    // captureBuffer's samples live here, so that a shorter capture reuses them and the audio
+    // thread never frees memory: storage that a longer capture outgrows waits in
+    // retiredStorage until the next prepare. Outside captureBuffer's view it is all zeros.
+    juce::HeapBlock<float> captureStorage;
+    size_t captureStorageSize = 0;
+    std::array<juce::HeapBlock<float>, 32> retiredStorage;
+    std::vector<float*> captureRows;
 };

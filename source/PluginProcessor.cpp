@@ -157,7 +157,11 @@ void SpindrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     const int numSamples = buffer.getNumSamples();
 
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+    // JUCE's wrappers always pass every channel of the layout; a caller that passes fewer
+    // gets those it passed processed.
+    const int numOutputChannels = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (int channel = getTotalNumInputChannels(); channel < numOutputChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
 
     double bpm = 120.0;
@@ -179,21 +183,26 @@ void SpindrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         wetBuffer.setSize (buffer.getNumChannels(), juce::jmax (numSamples, 1));
 
     // Blocks longer than announced go through in prepared-size pieces; tempo and play state
-    // are read once per block, so the result is the same as in one piece.
+    // are read once per block, so the result is the same as in one piece. An empty block still
+    // reaches the engine, which rewinds on it while the transport is stopped.
     const int chunkSize = wetBuffer.getNumSamples();
+    int start = 0;
 
-    for (int start = 0; start < numSamples; start += chunkSize)
-        processChunk (buffer, start, juce::jmin (chunkSize, numSamples - start), (float) bpm, isPlaying);
+    do
+    {
+        const int chunkLength = juce::jmin (chunkSize, numSamples - start);
+        processChunk (buffer, numOutputChannels, start, chunkLength, (float) bpm, isPlaying);
+        start += chunkLength;
+    }
+    while (start < numSamples);
 }
 
-void SpindrelAudioProcessor::processChunk (juce::AudioBuffer<float>& block, int startSample, int numSamples,
-                                           float bpm, bool isPlaying)
+void SpindrelAudioProcessor::processChunk (juce::AudioBuffer<float>& block, int numOutputChannels, int startSample,
+                                           int numSamples, float bpm, bool isPlaying)
 {
-    const int numOutputChannels = getTotalNumOutputChannels();
-
     for (int channel = 0; channel < numOutputChannels; ++channel)
     {
-        auto* samples = block.getWritePointer (channel, startSample);
+        auto* samples = block.getWritePointer (channel) + startSample;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -212,7 +221,7 @@ void SpindrelAudioProcessor::processChunk (juce::AudioBuffer<float>& block, int 
 
     for (int channel = 0; channel < numOutputChannels; ++channel)
     {
-        auto* samples = block.getWritePointer (channel, startSample);
+        auto* samples = block.getWritePointer (channel) + startSample;
         const auto* wetSamples = wet.getReadPointer (channel);
 
         for (int i = 0; i < numSamples; ++i)

@@ -44,7 +44,8 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-    void processChunk (juce::AudioBuffer<float>& block, int startSample, int numSamples, float bpm, bool isPlaying);
+    void processChunk (juce::AudioBuffer<float>& block, int numOutputChannels, int startSample, int numSamples,
+                       float bpm, bool isPlaying);
 
     // The wet path's copy of the block, sized in prepareToPlay so the audio thread never allocates.
     juce::AudioBuffer<float> wetBuffer;

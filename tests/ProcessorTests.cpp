@@ -1,71 +1,6 @@
-#include "ManualPlayHead.h"
-#include "PluginProcessor.h"
+#include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
-
-namespace
-{
-// A prepared processor with a play head, fed blocks the way a host feeds them.
-struct ProcessorFixture
-{
-    explicit ProcessorFixture (int channels = 2, double sampleRate = 44100.0, int blockSize = 512)
-    {
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
-        processor.setPlayHead (&playHead);
-        processor.prepareToPlay (sampleRate, blockSize);
-    }
-
-    void set (const juce::String& id, float plainValue)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
-    juce::AudioBuffer<float> process (juce::AudioBuffer<float> block)
-    {
-        processor.processBlock (block, midi);
-        playHead.advance (block.getNumSamples());
-        return block;
-    }
-
-    float processSample (float x)
-    {
-        juce::AudioBuffer<float> block (processor.getTotalNumOutputChannels(), 1);
-        for (int c = 0; c < block.getNumChannels(); ++c)
-            block.setSample (c, 0, x);
-        return process (block).getSample (0, 0);
-    }
-
-    SpindrelAudioProcessor processor;
-    ManualPlayHead playHead;
-    juce::MidiBuffer midi;
-};
-
-juce::AudioBuffer<float> noise (int channels, int samples, unsigned seed)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> value (-0.9f, 0.9f);
-    juce::AudioBuffer<float> block (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            block.setSample (c, i, value (random));
-    return block;
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), (size_t) a.getNumSamples() * sizeof (float)) != 0)
-            return false;
-    return true;
-}
-} // namespace
 
 // With the transport stopped the engine's copy equals the dry path, so only the gain stages shape the sound.
 TEST (Processor, GainStagesClipAndSoftenWhateverTheMix)
@@ -243,4 +178,19 @@ TEST (Processor, DescribesItselfAsASingleProgramEffect)
     fixture.midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 3);
     fixture.process (noise (2, 64, 1));
     EXPECT_EQ (fixture.midi.getNumEvents(), 1);
+}
+
+// Hosts send empty blocks to flush parameters; a stopped one still rewinds the engine.
+TEST (Processor, EmptyBlocksReachTheEngine)
+{
+    ProcessorFixture fixture;
+    fixture.process (noise (2, 512, 6));
+    ASSERT_EQ (fixture.processor.engine.sampleCounter, 512);
+
+    fixture.process (juce::AudioBuffer<float> (2, 0));
+    EXPECT_EQ (fixture.processor.engine.sampleCounter, 512) << "an empty running block changes nothing";
+
+    fixture.playHead.isPlaying = false;
+    fixture.process (juce::AudioBuffer<float> (2, 0));
+    EXPECT_EQ (fixture.processor.engine.sampleCounter, 0);
 }
