@@ -1,0 +1,303 @@
+#include "AudioFiles.h"
+#include "CycleTimeline.h"
+#include "HostedPlugin.h"
+#include "NumberText.h"
+#include "RenderError.h"
+#include "RenderPlot.h"
+#include "TestLoop.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+const char* const usage = R"(usage: spindrel-render [options] [INPUT] -o OUTPUT.wav
+
+Plays audio through the Spindrel VST3 plug-in the way a host does and writes the result as a
+32-bit float WAV. INPUT is a WAV, AIFF or FLAC file, mono or stereo; without it a built-in
+drum-and-bass loop at the given tempo is rendered. The transport runs from the first sample.
+
+options:
+  -o, --out FILE        the WAV file to write (required)
+  --plugin PATH         the Spindrel.vst3 bundle to load (default: the build's bundle, else
+                        ~/.vst3/Spindrel.vst3)
+  --bpm N               host tempo, 1 to 999 (default 120)
+  --sample-rate HZ      rate to run at (default: the file's own, 44100 for the built-in loop);
+                        the audio is not resampled
+  --block N             samples per block, 1 to 65536 (default 512)
+  --bars N              length of the built-in loop in bars (default 4)
+  --param ID=VALUE      a parameter's value from the start, in its own units (repeatable)
+  --at "TIME CHANGE"    a change during the render (repeatable)
+  --schedule FILE       changes from a file, one "TIME CHANGE" per line; blank lines and
+                        text after # are skipped
+  --plot FILE.png       draw the dry and processed waveforms with the cycle starts and
+                        capture spans marked
+  --spectrogram         add a spectrogram of each to the plot
+  -h, --help            show this text
+
+TIME is 2.5s, 250ms or 110250smp (a sample index). CHANGE is one of
+  stop | play           stop or restart the transport
+  bpm N                 change the host tempo
+  ID=VALUE              set a parameter
+Each change lands exactly on its sample: the block in which it falls is split there.
+
+parameters (ID: values, default):
+  on       on, off, 1 or 0 (on)                     switches the effect; off fades it out
+  speed    note division (1/16)                     length of each captured slice
+  refresh  note division (1/2)                      length of each cycle
+  depth    0 to 100 (100)                           how far the scratch bends the slice
+  shape    0 to 100 (50)                            gentle to steep scratching curve
+  offset   0 to 100 (0)                             wait before capturing, in % of the cycle
+  slice    -100 to 100 (0)                          gates the scratch against the dry signal
+  input    -24 to 24 (0)                            input gain in dB
+  mix      0 to 100 (100)                           dry/wet balance in %
+  output   -24 to 24 (0)                            output gain in dB
+note divisions: 1/64 T, 1/64, 1/64 D, 1/32 T, ... 1/2 D, 1 BAR, 2 BARS
+(T triplet, D dotted; quote values with blanks: --param "speed=1/16 T")
+
+example:
+  spindrel-render song.flac -o out.wav --param speed=1/8 --at "4s bpm 90" --plot out.png
+)";
+
+// Long renders show their progress; shorter ones finish before it would help.
+constexpr double progressFromSeconds = 20.0;
+
+struct Options
+{
+    juce::File input, output, plot, plugin, scheduleFile;
+    std::optional<double> sampleRate;
+    double bpm = 120.0;
+    int blockSize = 512;
+    int bars = 4;
+    juce::StringArray parameters, changes;
+    bool spectrogram = false;
+    bool help = false;
+};
+
+juce::File defaultPlugin()
+{
+    const juce::File built (SPINDREL_VST3_BUNDLE);
+
+    if (built.exists())
+        return built;
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Spindrel.vst3");
+}
+
+double numberOption (const juce::String& option, const juce::String& text, double minimum, double maximum, bool whole)
+{
+    const auto value = parsePlainNumber (text);
+
+    if (! value || *value < minimum || *value > maximum || (whole && *value != std::floor (*value)))
+        throw RenderError (option + " takes " + (whole ? "a whole number" : "a number") + " from "
+                           + juce::String (minimum) + " to " + juce::String (maximum) + ", not '" + text + "'");
+
+    return *value;
+}
+
+Options parseOptions (const juce::StringArray& arguments)
+{
+    Options options;
+    options.plugin = defaultPlugin();
+    bool hasOutput = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        auto option = arguments[i];
+        std::optional<juce::String> attached;
+
+        if (option.startsWith ("--") && option.containsChar ('='))
+        {
+            attached = option.fromFirstOccurrenceOf ("=", false, false);
+            option = option.upToFirstOccurrenceOf ("=", false, false);
+        }
+
+        const auto value = [&]
+        {
+            if (attached)
+                return *attached;
+
+            if (i + 1 >= arguments.size())
+                throw RenderError (option + " needs a value (see --help)");
+
+            return arguments[++i];
+        };
+
+        const auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile (value()); };
+
+        if (option == "-h" || option == "--help")
+            options.help = true;
+        else if (option == "-o" || option == "--out")
+            options.output = file(), hasOutput = true;
+        else if (option == "--plugin")
+            options.plugin = file();
+        else if (option == "--plot")
+            options.plot = file();
+        else if (option == "--schedule")
+            options.scheduleFile = file();
+        else if (option == "--bpm")
+            options.bpm = RenderSchedule::parseBpm (value());
+        else if (option == "--sample-rate")
+            options.sampleRate = numberOption (option, value(), 8000.0, 384000.0, false);
+        else if (option == "--block")
+            options.blockSize = (int) numberOption (option, value(), 1.0, 65536.0, true);
+        else if (option == "--bars")
+            options.bars = (int) numberOption (option, value(), 1.0, 1000.0, true);
+        else if (option == "--param")
+            options.parameters.add (value());
+        else if (option == "--at")
+            options.changes.add (value());
+        else if (option == "--spectrogram")
+            options.spectrogram = true;
+        else if (option.startsWith ("-") && option.length() > 1)
+            throw RenderError ("unknown option " + option + " (see --help)");
+        else if (options.input == juce::File())
+            options.input = juce::File::getCurrentWorkingDirectory().getChildFile (option);
+        else
+            throw RenderError ("more than one input file: " + option);
+    }
+
+    if (! options.help && ! hasOutput)
+        throw RenderError ("no output file: give -o OUTPUT.wav (see --help)");
+
+    return options;
+}
+
+void showProgress (double fraction)
+{
+    static int shown = -1;
+    const int percent = (int) (fraction * 100.0);
+
+    if (isatty (STDERR_FILENO))
+    {
+        if (percent != shown)
+            std::cerr << "\rrendering " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
+    }
+    else if (percent / 10 != shown / 10)
+    {
+        std::cerr << "rendering " << percent / 10 * 10 << "%\n";
+    }
+
+    shown = percent;
+}
+
+int render (const Options& options)
+{
+    if (options.help)
+    {
+        std::cout << usage;
+        return 0;
+    }
+
+    const bool hasInput = options.input != juce::File();
+    AudioFiles::Audio audio;
+
+    if (hasInput)
+    {
+        audio = AudioFiles::read (options.input);
+        audio.sampleRate = options.sampleRate.value_or (audio.sampleRate);
+
+        if (audio.samples.getNumChannels() > 2)
+            throw RenderError (options.input.getFullPathName() + " has " + juce::String (audio.samples.getNumChannels())
+                               + " channels; Spindrel takes mono or stereo");
+    }
+    else
+    {
+        audio.sampleRate = options.sampleRate.value_or (44100.0);
+        audio.samples = TestLoop::create (options.bpm, audio.sampleRate, options.bars);
+    }
+
+    juce::String error;
+    const auto hosted = HostedPlugin::load (options.plugin, audio.sampleRate, options.blockSize, error);
+
+    if (hosted == nullptr)
+        throw RenderError ("cannot load the plug-in: " + error);
+
+    auto& plugin = hosted->plugin();
+    const juce::int64 numSamples = audio.samples.getNumSamples();
+
+    ScheduledRender job;
+    job.sampleRate = audio.sampleRate;
+    job.blockSize = options.blockSize;
+    job.bpm = options.bpm;
+
+    for (const auto& setting : options.parameters)
+    {
+        if (! setting.containsChar ('='))
+            throw RenderError ("--param takes ID=VALUE, not '" + setting + "'");
+
+        PluginParameter parameter (plugin, setting.upToFirstOccurrenceOf ("=", false, false).trim());
+        const float value = parameter.normalisedValueFor (setting.fromFirstOccurrenceOf ("=", false, false));
+        job.startValues.push_back ({ parameter, value });
+    }
+
+    for (const auto& change : options.changes)
+        job.schedule.add (change, "--at", audio.sampleRate, numSamples, plugin);
+
+    if (options.scheduleFile != juce::File())
+        job.schedule.addFile (options.scheduleFile, audio.sampleRate, numSamples, plugin);
+
+    const bool plotting = options.plot != juce::File();
+    const auto timeline = plotting ? CycleTimeline::of (job, plugin, numSamples) : CycleTimeline {};
+    const auto dry = plotting ? audio.samples : juce::AudioBuffer<float> {};
+
+    if ((double) numSamples / audio.sampleRate >= progressFromSeconds)
+        job.onProgress = showProgress;
+
+    job.run (plugin, hosted->playHead, audio.samples);
+
+    // Both files are finished beside their targets and only then moved into place, so a
+    // failure never leaves a half-written file behind.
+    for (const auto& target : { options.output, options.plot })
+        if (target != juce::File() && ! target.getParentDirectory().createDirectory())
+            throw RenderError ("cannot create the folder " + target.getParentDirectory().getFullPathName());
+
+    juce::TemporaryFile wav (options.output, juce::TemporaryFile::useHiddenFile);
+    AudioFiles::writeFloatWav (wav.getFile(), audio.samples, audio.sampleRate);
+
+    std::optional<juce::TemporaryFile> png;
+
+    if (plotting)
+    {
+        auto title = (hasInput ? options.input.getFileName() : juce::String ("built-in loop")) + ", "
+                     + juce::String (options.bpm) + " BPM";
+
+        for (const auto& setting : options.parameters)
+            title << ", " << setting;
+
+        if (! options.changes.isEmpty() || options.scheduleFile != juce::File())
+            title << ", with scheduled changes";
+
+        png.emplace (options.plot, juce::TemporaryFile::useHiddenFile);
+        RenderPlot::write (png->getFile(), title, dry, audio.samples, audio.sampleRate, timeline, options.spectrogram);
+    }
+
+    if (! wav.overwriteTargetFileWithTemporary() || (png && ! png->overwriteTargetFileWithTemporary()))
+        throw RenderError ("cannot move the finished files into place next to " + options.output.getFullPathName());
+
+    std::cout << "wrote " << options.output.getFullPathName() << " (" << juce::String ((double) numSamples / audio.sampleRate, 2)
+              << " s, " << (audio.samples.getNumChannels() == 1 ? "mono" : "stereo") << ", " << audio.sampleRate << " Hz)\n";
+
+    if (plotting)
+        std::cout << "wrote " << options.plot.getFullPathName() << "\n";
+
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    try
+    {
+        return render (parseOptions (juce::StringArray (argv + 1, argc - 1)));
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "spindrel-render: " << error.what() << std::endl;
+        return 1;
+    }
+}
