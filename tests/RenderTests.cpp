@@ -1,0 +1,262 @@
+#include "AudioFiles.h"
+#include "PluginProcessor.h"
+#include "ScheduledRender.h"
+#include "TestLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// spindrel-render's answer to one command line.
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String errors;
+};
+
+ToolRun runTool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { SPINDREL_RENDER };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdErr));
+
+    ToolRun run;
+    run.errors = process.readAllProcessOutput();
+    EXPECT_TRUE (process.waitForProcessToFinish (60000));
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+class RenderToolTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("spindrel-render-tests");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File writeInput (const juce::String& name, const juce::AudioBuffer<float>& audio)
+    {
+        const auto file = folder.getChildFile (name);
+        AudioFiles::writeFloatWav (file, audio, sampleRate);
+        return file;
+    }
+
+    static juce::AudioBuffer<float> constant (float value, int numSamples)
+    {
+        juce::AudioBuffer<float> audio (2, numSamples);
+
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (channel), value, numSamples);
+
+        return audio;
+    }
+
+    static constexpr double sampleRate = 44100.0;
+    juce::File folder;
+};
+
+// Settings given once and handed both to the command line and to the in-process render.
+struct RenderSettings
+{
+    double bpm;
+    int blockSize;
+    juce::StringArray startValues;
+    juce::StringArray changes;
+
+    juce::StringArray arguments() const
+    {
+        juce::StringArray result { "--bpm", juce::String (bpm), "--block", juce::String (blockSize) };
+
+        for (const auto& value : startValues)
+            result.addArray ({ "--param", value });
+
+        for (const auto& change : changes)
+            result.addArray ({ "--at", change });
+
+        return result;
+    }
+
+    ScheduledRender job (juce::AudioProcessor& processor, double sampleRate, int numSamples) const
+    {
+        ScheduledRender render;
+        render.sampleRate = sampleRate;
+        render.blockSize = blockSize;
+        render.bpm = bpm;
+
+        for (const auto& value : startValues)
+        {
+            const PluginParameter parameter (processor, value.upToFirstOccurrenceOf ("=", false, false));
+            render.startValues.push_back ({ parameter, parameter.normalisedValueFor (value.fromFirstOccurrenceOf ("=", false, false)) });
+        }
+
+        for (const auto& change : changes)
+            render.schedule.add (change, "--at", sampleRate, numSamples, processor);
+
+        return render;
+    }
+};
+
+// The spans in which the output differs from `reference`, as [start, end) pairs.
+std::vector<std::pair<int, int>> spansOtherThan (float reference, const juce::AudioBuffer<float>& audio)
+{
+    std::vector<std::pair<int, int>> spans;
+    const auto* samples = audio.getReadPointer (0);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        if (samples[i] == reference)
+            continue;
+
+        if (! spans.empty() && spans.back().second == i)
+            spans.back().second = i + 1;
+        else
+            spans.push_back ({ i, i + 1 });
+    }
+
+    return spans;
+}
+} // namespace
+
+TEST_F (RenderToolTest, BundleRenderEqualsInProcessRenderSampleForSample)
+{
+    const RenderSettings settings { 97.0, 300,
+                                    { "speed=1/8 T", "refresh=1/4", "shape=30", "slice=-40", "mix=80", "input=3" },
+                                    { "0.5s bpm 140", "1s depth=60", "1.2s stop", "1300ms play", "1.5s offset=25",
+                                      "2.1s on=off", "100000smp on=on" } };
+    const auto input = writeInput ("input.wav", TestLoop::create (120.0, sampleRate, 2));
+    const auto output = folder.getChildFile ("output.wav");
+    const auto plot = folder.getChildFile ("output.png");
+
+    auto arguments = settings.arguments();
+    arguments.addArray ({ input.getFullPathName(), "-o", output.getFullPathName(), "--plugin", SPINDREL_VST3_BUNDLE,
+                          "--plot", plot.getFullPathName(), "--spectrogram" });
+    const auto run = runTool (arguments);
+    ASSERT_EQ (run.exitCode, 0) << run.errors;
+
+    auto expected = AudioFiles::read (input);
+    SpindrelAudioProcessor processor;
+    ManualPlayHead playHead;
+    settings.job (processor, sampleRate, expected.samples.getNumSamples()).run (processor, playHead, expected.samples);
+
+    const auto rendered = AudioFiles::read (output);
+    EXPECT_EQ (rendered.sampleRate, sampleRate);
+    ASSERT_EQ (rendered.samples.getNumChannels(), 2);
+    ASSERT_EQ (rendered.samples.getNumSamples(), expected.samples.getNumSamples());
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < expected.samples.getNumSamples(); ++i)
+            ASSERT_EQ (rendered.samples.getSample (channel, i), expected.samples.getSample (channel, i))
+                << "channel " << channel << ", sample " << i;
+
+    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid());
+}
+
+// A constant input makes every capture stand out from the passed-through signal, so the
+// output shows where the cycles start and how long they capture.
+// 120 BPM at 44100 Hz: cycles ("1/4") of 22050 samples and captures ("1/16") of 5512, which
+// take 5511 samples and differ from the dry signal from their second; at 60 BPM 44100 and 11025.
+TEST_F (RenderToolTest, ScheduledChangesLandOnTheirSamples)
+{
+    struct Case
+    {
+        const char* tempoChange;
+        std::vector<std::pair<int, int>> expectedSpans;
+    };
+
+    const std::vector<std::pair<int, int>> before {
+        { 0, 5511 },          // the first cycle, faded in from silence
+        { 22051, 25000 },     // the second, cut short by the stop at 25000
+        { 40001, 45511 },     // the restart at 40000 begins a new cycle
+    };
+    // The input gain set at 150000 changes everything from there on.
+
+    const Case cases[] {
+        // The change at a cycle's first sample comes after that cycle took its lengths.
+        { "62050smp bpm 60", { { 62051, 67561 }, { 84101, 95124 }, { 128201, 139224 }, { 150000, 154350 } } },
+        // One sample earlier, the cycle at 62050 already has the new lengths.
+        { "62049smp bpm 60", { { 62051, 73074 }, { 106151, 117174 }, { 150000, 154350 } } },
+    };
+
+    const auto input = writeInput ("constant.wav", constant (0.25f, 154350));
+
+    for (const auto& c : cases)
+    {
+        const auto output = folder.getChildFile ("scheduled.wav");
+        const auto run = runTool ({ input.getFullPathName(), "-o", output.getFullPathName(), "--plugin", SPINDREL_VST3_BUNDLE,
+                                    "--param", "speed=1/16", "--param", "refresh=1/4",
+                                    "--at", "25000smp stop", "--at", "40000smp play", "--at", c.tempoChange,
+                                    "--at", "150000smp input=-6" });
+        ASSERT_EQ (run.exitCode, 0) << run.errors;
+
+        const auto rendered = AudioFiles::read (output);
+        const float passedThrough = rendered.samples.getSample (0, 10000);
+
+        auto expected = before;
+        expected.insert (expected.end(), c.expectedSpans.begin(), c.expectedSpans.end());
+        EXPECT_EQ (spansOtherThan (passedThrough, rendered.samples), expected) << c.tempoChange;
+    }
+}
+
+TEST_F (RenderToolTest, BadInputGivesOneLineNonZeroExitAndNoFile)
+{
+    const auto input = writeInput ("short.wav", constant (0.25f, 22050));
+    const auto notAudio = folder.getChildFile ("notes.wav");
+    ASSERT_TRUE (notAudio.replaceWithText ("not audio"));
+    const auto fakeBundle = folder.getChildFile ("Fake.vst3");
+    ASSERT_TRUE (fakeBundle.getChildFile ("Contents/x86_64-linux/Fake.so").create());
+    const auto schedule = folder.getChildFile ("changes.txt");
+    ASSERT_TRUE (schedule.replaceWithText ("# a comment\n0.1s mix=50\n0.25x mix=50\n"));
+
+    const auto outputFolder = folder.getChildFile ("out");
+    const auto output = outputFolder.getChildFile ("bad.wav");
+    const auto plot = outputFolder.getChildFile ("bad.png");
+    const auto bundle = juce::String (SPINDREL_VST3_BUNDLE);
+    const auto in = input.getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String message;
+    };
+
+    const Case cases[] {
+        { { in, "--plugin", folder.getChildFile ("Missing.vst3").getFullPathName() }, "no plug-in bundle at" },
+        { { in, "--plugin", fakeBundle.getFullPathName() }, "not a loadable VST3 bundle" },
+        { { folder.getChildFile ("missing.wav").getFullPathName(), "--plugin", bundle }, "missing.wav: no such file" },
+        { { notAudio.getFullPathName(), "--plugin", bundle }, "notes.wav: not a readable WAV, AIFF or FLAC file" },
+        { { in, "--plugin", bundle, "--param", "wobble=3" }, "unknown parameter 'wobble' (parameters: on, speed, refresh, depth, shape, offset, slice, input, mix, output)" },
+        { { in, "--plugin", bundle, "--param", "mix=150" }, "mix=150 is out of range: mix takes 0 to 100" },
+        { { in, "--plugin", bundle, "--param", "input=-24.5" }, "input=-24.5 is out of range: input takes -24 to 24" },
+        { { in, "--plugin", bundle, "--param", "depth=lots" }, "depth=lots: not a number; depth takes 0 to 100" },
+        { { in, "--plugin", bundle, "--param", "on=maybe" }, "on=maybe: on takes on, off, 1 or 0" },
+        { { in, "--plugin", bundle, "--param", "speed=1/3" },
+          "speed=1/3: unknown note division; valid: 1/64 T, 1/64, 1/64 D, 1/32 T, 1/32, 1/32 D, 1/16 T, 1/16, 1/16 D, "
+          "1/8 T, 1/8, 1/8 D, 1/4 T, 1/4, 1/4 D, 1/2 T, 1/2, 1/2 D, 1 BAR, 2 BARS" },
+        { { in, "--plugin", bundle, "--schedule", schedule.getFullPathName() },
+          "changes.txt line 3 (\"0.25x mix=50\"): the time must be like 2.5s, 250ms or 110250smp" },
+        { { in, "--plugin", bundle, "--at", "0.1s wobble" }, "--at (\"0.1s wobble\"): the change must be stop, play, bpm N or ID=VALUE" },
+        { { in, "--plugin", bundle, "--at", "0.1s refresh=3 BARS" }, "--at (\"0.1s refresh=3 BARS\"): refresh=3 BARS: unknown note division" },
+        { { in, "--plugin", bundle, "--at", "0.1s bpm 0" }, "--at (\"0.1s bpm 0\"): tempo '0' must be a number of beats per minute from 1 to 999" },
+        { { in, "--plugin", bundle, "--at", "2s stop" }, "--at (\"2s stop\"): 2s is past the end of the audio (0.50 s)" },
+        { { in, "--plugin", bundle, "--block", "0" }, "--block takes a whole number from 1 to 65536, not '0'" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray ({ "-o", output.getFullPathName(), "--plot", plot.getFullPathName() });
+        const auto run = runTool (arguments);
+
+        EXPECT_NE (run.exitCode, 0) << c.message;
+        EXPECT_TRUE (run.errors.startsWith ("spindrel-render: ")) << run.errors;
+        EXPECT_TRUE (run.errors.contains (c.message)) << run.errors;
+        EXPECT_EQ (run.errors.trimEnd().indexOfChar ('\n'), -1) << run.errors;
+        EXPECT_TRUE (outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty()) << c.message;
+    }
+}
