@@ -267,8 +267,11 @@ int render (const Options& options)
         for (const auto& setting : options.parameters)
             title << ", " << setting;
 
-        if (! options.changes.isEmpty() || options.scheduleFile != juce::File())
-            title << ", with scheduled changes";
+        for (const auto& change : options.changes)
+            title << ", at " << change;
+
+        if (options.scheduleFile != juce::File())
+            title << ", changes from " << options.scheduleFile.getFileName();
 
         png.emplace (options.plot, juce::TemporaryFile::useHiddenFile);
         RenderPlot::write (png->getFile(), title, dry, audio.samples, audio.sampleRate, timeline, options.spectrogram);
