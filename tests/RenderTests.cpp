@@ -40,10 +40,25 @@ protected:
 
     void TearDown() override { folder.deleteRecursively(); }
 
-    juce::File writeInput (const juce::String& name, const juce::AudioBuffer<float>& audio)
+    // Written in the format that the name's extension gives.
+    juce::File writeInput (const juce::String& name, const juce::AudioBuffer<float>& audio,
+                           double rate = sampleRate, int bitsPerSample = 32)
     {
         const auto file = folder.getChildFile (name);
-        AudioFiles::writeFloatWav (file, audio, sampleRate);
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        const std::unique_ptr<juce::AudioFormatWriter> writer (formats.findFormatForFileExtension (file.getFileExtension())
+            ->createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
+        EXPECT_NE (writer, nullptr) << name;
+
+        if (writer != nullptr)
+        {
+            stream.release();
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+
         return file;
     }
 
@@ -123,38 +138,54 @@ std::vector<std::pair<int, int>> spansOtherThan (float reference, const juce::Au
 }
 } // namespace
 
+// Files of each format the renderer reads, mono and stereo, at their own sample rates.
 TEST_F (RenderToolTest, BundleRenderEqualsInProcessRenderSampleForSample)
 {
     const RenderSettings settings { 97.0, 300,
                                     { "speed=1/8 T", "refresh=1/4", "shape=30", "slice=-40", "mix=80", "input=3" },
                                     { "0.5s bpm 140", "1s depth=60", "1.2s stop", "1300ms play", "1.5s offset=25",
                                       "2.1s on=off", "100000smp on=on" } };
-    const auto input = writeInput ("input.wav", TestLoop::create (120.0, sampleRate, 2));
-    const auto output = folder.getChildFile ("output.wav");
-    const auto plot = folder.getChildFile ("output.png");
+    struct Case
+    {
+        const char* fileName;
+        int numChannels;
+        double fileRate;
+        int bitsPerSample;
+    };
 
-    auto arguments = settings.arguments();
-    arguments.addArray ({ input.getFullPathName(), "-o", output.getFullPathName(), "--plugin", SPINDREL_VST3_BUNDLE,
-                          "--plot", plot.getFullPathName(), "--spectrogram" });
-    const auto run = runTool (arguments);
-    ASSERT_EQ (run.exitCode, 0) << run.errors;
+    const Case cases[] { { "input.wav", 2, 44100.0, 32 }, { "input.aiff", 1, 48000.0, 24 }, { "input.flac", 2, 48000.0, 16 } };
 
-    auto expected = AudioFiles::read (input);
-    SpindrelAudioProcessor processor;
-    ManualPlayHead playHead;
-    settings.job (processor, sampleRate, expected.samples.getNumSamples()).run (processor, playHead, expected.samples);
+    for (const auto& c : cases)
+    {
+        auto loop = TestLoop::create (120.0, c.fileRate, 2);
+        loop.setSize (c.numChannels, loop.getNumSamples(), true);
+        const auto input = writeInput (c.fileName, loop, c.fileRate, c.bitsPerSample);
+        const auto output = folder.getChildFile ("output.wav");
+        const auto plot = folder.getChildFile ("output.png");
 
-    const auto rendered = AudioFiles::read (output);
-    EXPECT_EQ (rendered.sampleRate, sampleRate);
-    ASSERT_EQ (rendered.samples.getNumChannels(), 2);
-    ASSERT_EQ (rendered.samples.getNumSamples(), expected.samples.getNumSamples());
+        auto arguments = settings.arguments();
+        arguments.addArray ({ input.getFullPathName(), "-o", output.getFullPathName(), "--plugin", SPINDREL_VST3_BUNDLE,
+                              "--plot", plot.getFullPathName(), "--spectrogram" });
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.errors;
 
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < expected.samples.getNumSamples(); ++i)
-            ASSERT_EQ (rendered.samples.getSample (channel, i), expected.samples.getSample (channel, i))
-                << "channel " << channel << ", sample " << i;
+        auto expected = AudioFiles::read (input);
+        SpindrelAudioProcessor processor;
+        ManualPlayHead playHead;
+        settings.job (processor, c.fileRate, expected.samples.getNumSamples()).run (processor, playHead, expected.samples);
 
-    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid());
+        const auto rendered = AudioFiles::read (output);
+        EXPECT_EQ (rendered.sampleRate, c.fileRate);
+        ASSERT_EQ (rendered.samples.getNumChannels(), c.numChannels);
+        ASSERT_EQ (rendered.samples.getNumSamples(), expected.samples.getNumSamples());
+
+        for (int channel = 0; channel < c.numChannels; ++channel)
+            for (int i = 0; i < expected.samples.getNumSamples(); ++i)
+                ASSERT_EQ (rendered.samples.getSample (channel, i), expected.samples.getSample (channel, i))
+                    << c.fileName << ", channel " << channel << ", sample " << i;
+
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid()) << c.fileName;
+    }
 }
 
 // A constant input makes every capture stand out from the passed-through signal, so the
