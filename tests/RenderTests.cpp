@@ -237,6 +237,9 @@ TEST_F (RenderToolTest, ScheduledChangesLandOnTheirSamples)
 TEST_F (RenderToolTest, BadInputGivesOneLineNonZeroExitAndNoFile)
 {
     const auto input = writeInput ("short.wav", constant (0.25f, 22050));
+    juce::AudioBuffer<float> threeChannelAudio (3, 100);
+    threeChannelAudio.clear();
+    const auto threeChannels = writeInput ("three.wav", threeChannelAudio);
     const auto notAudio = folder.getChildFile ("notes.wav");
     ASSERT_TRUE (notAudio.replaceWithText ("not audio"));
     const auto fakeBundle = folder.getChildFile ("Fake.vst3");
@@ -261,6 +264,7 @@ TEST_F (RenderToolTest, BadInputGivesOneLineNonZeroExitAndNoFile)
         { { in, "--plugin", fakeBundle.getFullPathName() }, "not a loadable VST3 bundle" },
         { { folder.getChildFile ("missing.wav").getFullPathName(), "--plugin", bundle }, "missing.wav: no such file" },
         { { notAudio.getFullPathName(), "--plugin", bundle }, "notes.wav: not a readable WAV, AIFF or FLAC file" },
+        { { threeChannels.getFullPathName(), "--plugin", bundle }, "three.wav has 3 channels; Spindrel takes mono or stereo" },
         { { in, "--plugin", bundle, "--param", "wobble=3" }, "unknown parameter 'wobble' (parameters: on, speed, refresh, depth, shape, offset, slice, input, mix, output)" },
         { { in, "--plugin", bundle, "--param", "mix=150" }, "mix=150 is out of range: mix takes 0 to 100" },
         { { in, "--plugin", bundle, "--param", "input=-24.5" }, "input=-24.5 is out of range: input takes -24 to 24" },

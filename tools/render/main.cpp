@@ -140,7 +140,7 @@ Options parseOptions (const juce::StringArray& arguments)
         else if (option == "--bpm")
             options.bpm = RenderSchedule::parseBpm (value());
         else if (option == "--sample-rate")
-            options.sampleRate = numberOption (option, value(), 8000.0, 384000.0, false);
+            options.sampleRate = numberOption (option, value(), 8000.0, 384000.0, true);
         else if (option == "--block")
             options.blockSize = (int) numberOption (option, value(), 1.0, 65536.0, true);
         else if (option == "--bars")
