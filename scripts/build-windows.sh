@@ -15,11 +15,14 @@ JOBS="$(nproc)"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
-    cmake make pkg-config juce-modules-source libgtest-dev dpkg-dev \
-    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev \
-    wine wine64 xvfb xauth
+PACKAGES=(cmake make pkg-config juce-modules-source libgtest-dev dpkg-dev
+          g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+          wine wine64 xvfb xauth)
+if ! dpkg -s "${PACKAGES[@]}" > /dev/null 2>&1; then
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 update
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${PACKAGES[@]}"
+fi
 
 # deb-src lines for the release's main suite, taken from this machine's own apt sources.
 source_lines() {
