@@ -83,7 +83,7 @@ build_static_library() {
     local package="$1"; shift
     cmake -S "$DEPS/src/$package/tree" -B "$DEPS/build/$package" \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DZLIB_USE_STATIC_LIBS=ON "$@"
+        -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@"
     cmake --build "$DEPS/build/$package" -j"$JOBS"
     cmake --install "$DEPS/build/$package"
 }
@@ -91,7 +91,7 @@ build_static_library() {
 if [ ! -f "$PREFIX/.complete" ]; then
     rm -rf "$PREFIX" "$DEPS/build"
     fetch_source libpng1.6
-    build_static_library libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF
+    build_static_library libpng1.6 -DZLIB_USE_STATIC_LIBS=ON -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF
     fetch_source libjpeg-turbo
     build_static_library libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
         -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
