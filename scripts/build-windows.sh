@@ -102,7 +102,7 @@ fi
 
 cmake -S . -B "$BUILD_DIR" \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-    -DSPINDREL_WINDOWS_PREFIX="$PREFIX" \
+    -DSPINDREL_WINDOWS_PREFIX="$PREFIX" -DSPINDREL_BUILD_BENCHMARKS=OFF \
     -DJUCE_DIR="$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$')")"
 cmake --build "$BUILD_DIR" -j"$JOBS"
 
