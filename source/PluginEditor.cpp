@@ -195,6 +195,7 @@ void SpindrelAudioProcessorEditor::initializeControls()
         auto showCurrentValue = [this, parameter, kind, &label]
         {
             const auto value = parameter->convertFrom0to1 (parameter->getValue());
+            const juce::ScopedValueSetter<bool> showing (showingParameterChange, true);
             label.setText (valueText (audioProcessor, kind, value), juce::dontSendNotification);
         };
         slider.onDragStart = showCurrentValue;
@@ -221,11 +222,16 @@ void SpindrelAudioProcessorEditor::initializeControls()
             }
         };
 
-        // Every closing writes the parameter once, a cancelled entry included, except for a text
-        // that names no note division or reads as not-a-number: those leave the parameter alone
-        // and the label shows its current value again.
+        // Every closing by the user writes the parameter once, a cancelled entry included, except for
+        // a text that names no note division or reads as not-a-number: those leave the parameter
+        // alone and the label shows its current value again.
         label.onEditorHide = [this, rawValue, parameter, kind, &label]
         {
+            // Closed because the parameter changed elsewhere: writing the label's old text back
+            // would undo that change.
+            if (showingParameterChange)
+                return;
+
             const auto text = label.getText();
 
             if (kind == ValueKind::noteDivision)

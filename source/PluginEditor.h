@@ -93,6 +93,9 @@ private:
     juce::AudioProcessorValueTreeState& valueTreeState;
     SpindrelAudioProcessor& audioProcessor;
 
+    // Set while a knob's callback rewrites its label, which closes a typing field without a commit.
+    bool showingParameterChange = false;
+
     // Declared after every control; the destructor detaches the controls before these go.
     LargeSliderLookAndFeel largeSliderLookAndFeel;
     SmallSliderLookAndFeel smallSliderLookAndFeel;
