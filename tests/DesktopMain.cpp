@@ -1,4 +1,4 @@
-#include "BareXServer.h"
+#include "XDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -11,7 +11,7 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
 
-    if (! prepareBareXServer())
+    if (! XDisplay::prepareBareServer())
     {
         std::cerr << "These tests open windows and need an X display; run them under xvfb-run.\n";
         return 1;
