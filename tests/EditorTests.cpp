@@ -120,6 +120,27 @@ TEST_F (EditorTest, MeasuresEightHundredByFiveHundredWithEveryControlInPlace)
 
     // The switch area paints nothing of its own and starts on, as "on" does.
     EXPECT_TRUE (onButton().getToggleState());
+
+    for (auto* control : editor->getChildren())
+        EXPECT_EQ (control->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    EXPECT_EQ (editor->getMouseCursor(), juce::MouseCursor());
+}
+
+TEST_F (EditorTest, LabelsUseTheEmbeddedTypefaceParsedOncePerModule)
+{
+    openEditor();
+    const auto firstEditorsTypeface = label ("mix").getFont().getTypefacePtr();
+
+    EXPECT_EQ (label ("speed").getFont().getTypefaceName(), "DM Sans");
+    EXPECT_EQ (label ("speed").getFont().getHeight(), 25.0f);
+    EXPECT_EQ (label ("mix").getFont().getTypefaceName(), "DM Sans");
+    EXPECT_EQ (label ("mix").getFont().getHeight(), 13.0f);
+
+    SpindrelAudioProcessor secondProcessor;
+    const SpindrelAudioProcessorEditor secondEditor (secondProcessor, secondProcessor.valueTreeState);
+    const auto& secondMixLabel = dynamic_cast<const juce::Label&> (*secondEditor.getChildComponent (16));
+    EXPECT_EQ (secondMixLabel.getFont().getTypefacePtr(), firstEditorsTypeface);
+    EXPECT_TRUE (secondMixLabel.getFont() == label ("mix").getFont());
 }
 
 TEST_F (EditorTest, FirstLabelTextsShowTheValuesTheEditorOpensOn)

@@ -54,10 +54,11 @@ protected:
     juce::TextEditor* field (const juce::String& parameterId) { return label (parameterId).getCurrentTextEditor(); }
 
     // Clicks the label as the mouse does, through the window's peer: press and release at its centre.
-    void click (const juce::String& parameterId)
+    void click (const juce::String& parameterId) { clickAt (label (parameterId)); }
+
+    void clickAt (juce::Component& target)
     {
         auto* peer = editor->getPeer();
-        auto& target = label (parameterId);
         const auto centre = editor->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
         const auto time = juce::Time::currentTimeMillis();
 
@@ -272,4 +273,12 @@ TEST_F (TextEntryTest, ClosingTheWindowDuringAnEntryWritesNothing)
 
     EXPECT_EQ (counter.writes, 0);
     EXPECT_EQ (rawValue ("shape"), 50.0f);
+}
+
+TEST_F (TextEntryTest, PressingAKnobShowsItsParameterEvenWithoutAMove)
+{
+    label ("offset").setText ("stale", juce::dontSendNotification);
+    clickAt (slider ("offset"));
+    EXPECT_EQ (label ("offset").getText(), "0 %");
+    EXPECT_EQ (rawValue ("offset"), 0.0f);
 }
