@@ -1,5 +1,7 @@
 #include "RatioReporter.h"
 
+#include "BenchmarkSetup.h"
+
 #include <cstdio>
 #include <ostream>
 
@@ -50,7 +52,7 @@ void RatioReporter::ReportRuns (const std::vector<Run>& runs)
         run.counters[realTimeCounter] = benchmark::Counter (realTimeFactor);
         const auto key = floorKey (run, configuration);
 
-        if (setting == floorName)
+        if (setting == floorKernelName)
             floors[key] = ns;
 
         const auto floor = floors.find (key);

@@ -10,14 +10,13 @@
 // sample rate, block size and channel count; at the end a table of all results.
 //
 // Benchmark names are "<setting>/<rate>/<block>/<channels>"; the floor kernel is the setting
-// "floor" and must run before the settings of its configuration.
+// floorKernelName and must run before the settings of its configuration.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns (const std::vector<Run>& runs) override;
     void Finalize() override;
 
-    static constexpr const char* floorName = "floor";
     static constexpr const char* nsCounter = "ns/sample-ch";
     static constexpr const char* realTimeCounter = "RTF";
     static constexpr const char* ratioCounter = "ratio";

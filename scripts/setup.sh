@@ -13,7 +13,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
     cmake g++ make pkg-config juce-modules-source \
-    libgtest-dev libbenchmark-dev xvfb xauth libxtst-dev fonts-dejavu-core
+    libgtest-dev libbenchmark-dev valgrind xvfb xauth libxtst-dev fonts-dejavu-core
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j"$(nproc)"
