@@ -1,5 +1,7 @@
 #include "BenchmarkSetup.h"
 
+#include "SoftClip.h"
+
 const std::vector<Setting>& benchmarkSettings()
 {
     using namespace ParameterIds;
@@ -74,12 +76,6 @@ void BenchmarkAudio::rewind()
 
 void floorKernel (juce::AudioBuffer<float>& block, float inputGainDb, float mixPercent, float outputGainDb)
 {
-    const auto softClip = [] (float x)
-    {
-        const double y = juce::jlimit (-1.0f, 1.0f, x);
-        return juce::jlimit (-1.0f, 1.0f, (float) (1.5 * y - 0.5 * y * y * y));
-    };
-
     const float inputGain = juce::Decibels::decibelsToGain (inputGainDb);
     const float mix = mixPercent / 100.0f;
     const float outputGain = juce::Decibels::decibelsToGain (outputGainDb);

@@ -81,18 +81,26 @@ void CaptureEngine::prepareCaptureBuffer()
 {
     const int length = noteDivisionLength (speedIndex);
 
+    clearCapturedSamples();
+    writePos = 0;
+
     if (numChannels > 0 && length > 0 && length <= maxCaptureLength
         && (numChannels != captureBuffer.getNumChannels() || length != captureBuffer.getNumSamples()))
     {
-        captureBuffer.clear();
-
         // Storage that cannot be had keeps the previous buffer.
         if (reserveCaptureStorage (numChannels, length))
             referToCaptureStorage (numChannels, length);
     }
+}
 
-    captureBuffer.clear();
-    writePos = 0;
+void CaptureEngine::clearCapturedSamples()
+{
+    // A capture writes only below writePos, and everything else is still zero from the last
+    // clear: zeroing that much clears the whole buffer at the cost of what was captured.
+    const int written = juce::jmin (writePos, captureBuffer.getNumSamples());
+
+    for (int channel = 0; channel < captureBuffer.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::clear (captureBuffer.getWritePointer (channel), written);
 }
 
 bool CaptureEngine::reserveCaptureStorage (int channels, int length)
@@ -186,33 +194,60 @@ float CaptureEngine::processCapturedSample (float x, int channel)
     const float A = v / W;
     const float C = W * 0.5f;
 
-    captureBuffer.setSample (channel, writePos, x);
+    float* captured = captureBuffer.getWritePointer (channel);
+    captured[writePos] = x;
 
-    float trailingPosition;
-    if (A < 0.5f)
-        trailingPosition = v - (motionCurve (A, true) * C) * (shapePercent / 100.0f * 0.3f + 0.4f);
-    else
-        trailingPosition = W * 0.4999f - (motionCurve (0.4999f, true) * C) * 0.7f;
-
-    float b = readInterpolated (trailingPosition, w, channel);
-
-    const float c = A < 0.5f ? captureBuffer.getSample (channel, 0)
-                             : readInterpolated (motionCurve (A, false) * C, w, channel);
-
-    if (writePos >= (int) (C - sampleRate * 0.005f))
-        b = ramps[(size_t) pair].process (b, c);
-
-    const float driven = std::tanh (driveGain * b);
-
+    // The slice gate decides first whether the driven signal is heard at all: once the gate
+    // out of the effect has finished it passes the dry input, and neither read is needed.
     const float slice = slicePercent;
     const float E = W * 0.5f;
     const float F = (1.0f - std::abs (slice) / 100.0f) * E;
     const int m = (int) F;
     const bool toDry = slice >= 0.005f ? v < E - (float) m
                                        : v >= (float) m + E;
+    auto& gate = ramps[(size_t) (toDry ? 4 + pair : 2 + pair)];
 
-    return toDry ? ramps[(size_t) (4 + pair)].process (driven, x)
-                 : ramps[(size_t) (2 + pair)].process (x, driven);
+    auto& crossfade = ramps[(size_t) pair];
+    const bool crossfading = writePos >= (int) (C - sampleRate * 0.005f);
+
+    if (toDry && gate.isFinished)
+    {
+        // The crossfade steps on all the same: its progress is heard once the gate reopens.
+        if (crossfading)
+            crossfade.process (0.0f, 0.0f);
+
+        return x;
+    }
+
+    const auto replayRead = [&]
+    {
+        return A < 0.5f ? captured[0]
+                        : readInterpolated (motionCurve (A, false) * C, w, channel);
+    };
+
+    float b;
+
+    if (crossfading && crossfade.isFinished)
+    {
+        // Past the crossfade only the replay read is heard.
+        b = replayRead();
+    }
+    else
+    {
+        const float trailingPosition = A < 0.5f
+            ? v - (motionCurve (A, true) * C) * (shapePercent / 100.0f * 0.3f + 0.4f)
+            : W * 0.4999f - (motionCurve (0.4999f, true) * C) * 0.7f;
+
+        b = readInterpolated (trailingPosition, w, channel);
+
+        if (crossfading)
+            b = crossfade.process (b, replayRead());
+    }
+
+    const float driven = std::tanh (driveGain * b);
+
+    return toDry ? gate.process (driven, x)
+                 : gate.process (x, driven);
 }
 
 void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, bool isPlaying)
@@ -230,6 +265,7 @@ void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, boo
 
     const int numSamples = buffer.getNumSamples();
     const int bufferChannels = buffer.getNumChannels();
+    float* const* channelSamples = buffer.getArrayOfWritePointers();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -250,8 +286,8 @@ void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, boo
         for (int channel = 0; channel < bufferChannels; ++channel)
         {
             const int pair = channel % 2;
-            float* samples = buffer.getWritePointer (channel);
-            const float x = samples[i];
+            float& sample = channelSamples[channel][i];
+            const float x = sample;
 
             // A channel beyond the prepared count has no capture row and passes unchanged.
             const bool captures = capturing && channel < captureBuffer.getNumChannels();
@@ -270,7 +306,7 @@ void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, boo
                 ramps[7].reset();
             }
 
-            samples[i] = y;
+            sample = y;
         }
 
         if (capturing)

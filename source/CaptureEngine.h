@@ -63,6 +63,7 @@ private:
     int noteDivisionLength (int index) const;
     bool isUsableTempo (float candidateBpm) const;
     void prepareCaptureBuffer();
+    void clearCapturedSamples();
     bool reserveCaptureStorage (int channels, int length);
     void referToCaptureStorage (int channels, int length);
     void restartCycle();

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "SoftClip.h"
 #include "StateBlock.h"
 
 #include <cmath>
@@ -14,14 +15,6 @@ const juce::String decibelSuffix { " dB" };
 
 // -3 dB of headroom ahead of the output clipper.
 const float outputTrim = std::pow (10.0f, -0.15f);
-
-// Clip, then round the corners with a cubic; the cubic is evaluated in double precision.
-float softClip (float x)
-{
-    const double y = juce::jlimit (-1.0f, 1.0f, x);
-    const auto shaped = (float) (1.5 * y - 0.5 * y * y * y);
-    return juce::jlimit (-1.0f, 1.0f, shaped);
-}
 
 // JUCE's number reading, except that "nan" falls back to the default: a parameter never holds NaN.
 std::function<float (const juce::String&)> readNumberOr (float fallback)
@@ -200,21 +193,22 @@ void SpindrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 void SpindrelAudioProcessor::processChunk (juce::AudioBuffer<float>& block, int numOutputChannels, int startSample,
                                            int numSamples, float bpm, bool isPlaying)
 {
+    // The gains and the mix are read at every sample, so that a change takes effect from the
+    // next one; the cached conversions only spare recomputing a factor that has not changed.
     for (int channel = 0; channel < numOutputChannels; ++channel)
     {
         auto* samples = block.getWritePointer (channel) + startSample;
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const float gain = juce::Decibels::decibelsToGain ((float) engine.inputGainDb);
-            samples[i] = softClip (gain * samples[i]);
-        }
+            samples[i] = softClip (inputGain (engine.inputGainDb) * samples[i]);
     }
 
+    // A stopped engine only rewinds and leaves its copy untouched, so the copy would equal the
+    // dry block: it is then neither made nor read.
     const int numChannels = block.getNumChannels();
-    juce::AudioBuffer<float> wet (wetBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+    juce::AudioBuffer<float> wet (wetBuffer.getArrayOfWritePointers(), isPlaying ? numChannels : 0, numSamples);
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (int channel = 0; channel < wet.getNumChannels(); ++channel)
         wet.copyFrom (channel, 0, block, channel, startSample, numSamples);
 
     engine.process (wet, bpm, isPlaying);
@@ -222,14 +216,13 @@ void SpindrelAudioProcessor::processChunk (juce::AudioBuffer<float>& block, int 
     for (int channel = 0; channel < numOutputChannels; ++channel)
     {
         auto* samples = block.getWritePointer (channel) + startSample;
-        const auto* wetSamples = wet.getReadPointer (channel);
+        const auto* wetSamples = isPlaying ? wet.getReadPointer (channel) : samples;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const float mix = engine.mixPercent / 100.0f;
+            const float mix = mixFraction (engine.mixPercent);
             const float blended = (1.0f - mix) * samples[i] + mix * wetSamples[i];
-            const float gain = juce::Decibels::decibelsToGain ((float) engine.outputGainDb);
-            samples[i] = softClip ((gain * blended) * outputTrim);
+            samples[i] = softClip ((outputGain (engine.outputGainDb) * blended) * outputTrim);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedConversion.h"
 #include "CaptureEngine.h"
 #include "Parameters.h"
 
@@ -49,6 +50,14 @@ private:
 
     // The wet path's copy of the block, sized in prepareToPlay so the audio thread never allocates.
     juce::AudioBuffer<float> wetBuffer;
+
+    // The gain factors and the mix fraction, worked out again only when their value changes.
+    using Conversion = CachedConversion<float (*) (float)>;
+    static float decibelsToGain (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
+    static float percentToFraction (float percent) { return percent / 100.0f; }
+    Conversion inputGain { decibelsToGain };
+    Conversion mixFraction { percentToFraction };
+    Conversion outputGain { decibelsToGain };
 
     // Raw parameter values, looked up once so the audio and listener paths never search by string.
     struct RawValues
