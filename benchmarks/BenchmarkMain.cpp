@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <iostream>
 
 namespace
@@ -52,7 +53,8 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    RatioReporter reporter;
+    // Colours only for a terminal, so that a saved run reads cleanly.
+    RatioReporter reporter (isatty (STDOUT_FILENO) ? RatioReporter::OO_ColorTabular : RatioReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
     return 0;

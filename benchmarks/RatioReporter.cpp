@@ -60,7 +60,7 @@ void RatioReporter::ReportRuns (const std::vector<Run>& runs)
         run.counters[ratioCounter] = benchmark::Counter (ratio);
 
         if (belongsInTable (run))
-            rows.push_back ({ setting, configuration, ns, realTimeFactor, ratio });
+            rows.push_back ({ setting, configuration, key, ns, realTimeFactor });
     }
 
     ConsoleReporter::ReportRuns (annotated);
@@ -72,11 +72,15 @@ void RatioReporter::Finalize()
     out << "\n| setting | rate/block/channels | ns per sample-channel | real-time factor | ratio to floor |\n"
         << "|---|---|---:|---:|---:|\n";
 
+    // Ratios again, now that every floor is known: with interleaved repetitions a setting may
+    // have been reported before its floor.
     char line[256];
     for (const auto& row : rows)
     {
+        const auto floor = floors.find (row.floorKey);
+        const double ratio = floor != floors.end() && floor->second > 0.0 ? row.nsPerSampleChannel / floor->second : 0.0;
         std::snprintf (line, sizeof (line), "| %s | %s | %.3f | %.0f | %.2f |\n", row.setting.c_str(),
-                       row.configuration.c_str(), row.nsPerSampleChannel, row.realTimeFactor, row.ratio);
+                       row.configuration.c_str(), row.nsPerSampleChannel, row.realTimeFactor, ratio);
         out << line;
     }
 

@@ -10,10 +10,13 @@
 // sample rate, block size and channel count; at the end a table of all results.
 //
 // Benchmark names are "<setting>/<rate>/<block>/<channels>"; the floor kernel is the setting
-// floorKernelName and must run before the settings of its configuration.
+// floorKernelName. The console shows a ratio once the floor of its configuration has been
+// reported; the table at the end has them all.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     void ReportRuns (const std::vector<Run>& runs) override;
     void Finalize() override;
 
@@ -26,9 +29,9 @@ private:
     {
         std::string setting;
         std::string configuration;
+        std::string floorKey;
         double nsPerSampleChannel;
         double realTimeFactor;
-        double ratio;
     };
 
     // Floor cost per configuration and repetition (or aggregate), in ns per sample-channel.

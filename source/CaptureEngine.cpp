@@ -157,25 +157,39 @@ float CaptureEngine::motionCurve (float x, bool flip) const
     if (x >= 0.5f)
         x = x - 0.5f;
 
-    float s = shapePercent / 100.0f;
+    float s = step.shape;
     if (flip)
         s = 1.0f - s;
 
-    const float k = depthPercent / 100.0f * 0.5f + 0.5f;
+    const float k = step.depth;
     const float x5 = x * x * x * x * x;
     return (2.0f * x * x * (1.0f - s) + s * (16.0f * x5)) * k + (1.0f - k) * x;
 }
 
-float CaptureEngine::readInterpolated (float position, int length, int channel) const
+forcedinline float CaptureEngine::readInterpolated (float position, int length, int channel) const
 {
     if (position >= (float) length)
         position = position - (float) length;
 
-    int i0 = (int) std::floor (position);
+    // The engine reads only at positions of 0 or more, where truncation is the floor and the
+    // ceiling is the next index unless the position is whole: the indices of floorf and ceilf
+    // without their cost.
+    int i0, i1;
+
+    if (position >= 0.0f)
+    {
+        i0 = (int) position;
+        i1 = (float) i0 < position ? i0 + 1 : i0;
+    }
+    else
+    {
+        i0 = (int) std::floor (position);
+        i1 = (int) std::ceil (position);
+    }
+
     if (i0 >= length)
         i0 -= length;
 
-    int i1 = (int) std::ceil (position);
     if (i1 >= length)
         i1 -= length;
 
@@ -185,69 +199,94 @@ float CaptureEngine::readInterpolated (float position, int length, int channel) 
     return (b - a) * (position - (float) i0) + a;
 }
 
-float CaptureEngine::processCapturedSample (float x, int channel)
+forcedinline void CaptureEngine::beginCaptureStep()
+{
+    step.W = (float) captureBuffer.getNumSamples();
+    step.v = (float) writePos;
+    step.A = step.v / step.W;
+    step.C = step.W * 0.5f;
+    step.crossfading = writePos >= (int) (step.C - sampleRate * 0.005f);
+
+    const float slice = slicePercent;
+    const float E = step.W * 0.5f;
+    const float F = (1.0f - sliceShare (slice)) * E;
+    const int m = (int) F;
+    step.toDry = slice >= 0.005f ? step.v < E - (float) m
+                                 : step.v >= (float) m + E;
+
+    step.shape = shapeFraction (shapePercent);
+    step.depth = depthWeight (depthPercent);
+    step.trailingPosition.reset();
+    step.replayPosition.reset();
+}
+
+float CaptureEngine::trailingPosition()
+{
+    // In the second half the trailing read stands still, with the fixed factor 0.7.
+    if (! step.trailingPosition)
+        step.trailingPosition = step.A < 0.5f
+            ? step.v - (motionCurve (step.A, true) * step.C) * (step.shape * 0.3f + 0.4f)
+            : step.W * 0.4999f - (motionCurve (0.4999f, true) * step.C) * 0.7f;
+
+    return *step.trailingPosition;
+}
+
+float CaptureEngine::replayPosition()
+{
+    if (! step.replayPosition)
+        step.replayPosition = motionCurve (step.A, false) * step.C;
+
+    return *step.replayPosition;
+}
+
+forcedinline float CaptureEngine::processCapturedSample (float x, int channel, bool isHeard)
 {
     const int pair = channel % 2;
     const int w = captureBuffer.getNumSamples();
-    const float W = (float) w;
-    const float v = (float) writePos;
-    const float A = v / W;
-    const float C = W * 0.5f;
 
     float* captured = captureBuffer.getWritePointer (channel);
     captured[writePos] = x;
 
-    // The slice gate decides first whether the driven signal is heard at all: once the gate
-    // out of the effect has finished it passes the dry input, and neither read is needed.
-    const float slice = slicePercent;
-    const float E = W * 0.5f;
-    const float F = (1.0f - std::abs (slice) / 100.0f) * E;
-    const int m = (int) F;
-    const bool toDry = slice >= 0.005f ? v < E - (float) m
-                                       : v >= (float) m + E;
-    auto& gate = ramps[(size_t) (toDry ? 4 + pair : 2 + pair)];
-
+    auto& gate = ramps[(size_t) (step.toDry ? 4 + pair : 2 + pair)];
     auto& crossfade = ramps[(size_t) pair];
-    const bool crossfading = writePos >= (int) (C - sampleRate * 0.005f);
 
-    if (toDry && gate.isFinished)
+    // Once the gate out of the effect has finished it passes the dry input, so the driven
+    // signal is not heard either: neither read nor the drive is needed. The ramps step on all
+    // the same, as their progress is heard later.
+    if (! isHeard || (step.toDry && gate.isFinished))
     {
-        // The crossfade steps on all the same: its progress is heard once the gate reopens.
-        if (crossfading)
+        if (step.crossfading)
             crossfade.process (0.0f, 0.0f);
 
+        gate.process (0.0f, 0.0f);
         return x;
     }
 
+    // In the first half the replay read is held at the first captured sample.
     const auto replayRead = [&]
     {
-        return A < 0.5f ? captured[0]
-                        : readInterpolated (motionCurve (A, false) * C, w, channel);
+        return step.A < 0.5f ? captured[0] : readInterpolated (replayPosition(), w, channel);
     };
 
     float b;
 
-    if (crossfading && crossfade.isFinished)
+    if (step.crossfading && crossfade.isFinished)
     {
         // Past the crossfade only the replay read is heard.
         b = replayRead();
     }
     else
     {
-        const float trailingPosition = A < 0.5f
-            ? v - (motionCurve (A, true) * C) * (shapePercent / 100.0f * 0.3f + 0.4f)
-            : W * 0.4999f - (motionCurve (0.4999f, true) * C) * 0.7f;
+        b = readInterpolated (trailingPosition(), w, channel);
 
-        b = readInterpolated (trailingPosition, w, channel);
-
-        if (crossfading)
+        if (step.crossfading)
             b = crossfade.process (b, replayRead());
     }
 
     const float driven = std::tanh (driveGain * b);
 
-    return toDry ? gate.process (driven, x)
-                 : gate.process (x, driven);
+    return step.toDry ? gate.process (driven, x)
+                      : gate.process (x, driven);
 }
 
 void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, bool isPlaying)
@@ -272,41 +311,46 @@ void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, boo
         if (sampleCounter >= refreshLength)
             restartCycle();
 
-        if (tempoUsable && (int) (bpm * 100.0f) != tempoKey)
+        // Once stored the tempo matches the key, so only the first sample of a block can
+        // store it, after its own cycle start.
+        if (i == 0 && tempoUsable && (int) (bpm * 100.0f) != tempoKey)
             bpm = newBpm;
 
         bool capturing = writePos < captureBuffer.getNumSamples() - 1;
 
-        if ((float) (refreshLength - 1) * (offsetPercent / 100.0f) > (float) offsetCounter)
+        if ((float) (refreshLength - 1) * offsetFraction (offsetPercent) > (float) offsetCounter)
         {
             capturing = false;
             ++offsetCounter;
         }
 
+        if (capturing)
+            beginCaptureStep();
+
         for (int channel = 0; channel < bufferChannels; ++channel)
         {
             const int pair = channel % 2;
             float& sample = channelSamples[channel][i];
-            const float x = sample;
+            const bool on = isOn;
 
             // A channel beyond the prepared count has no capture row and passes unchanged.
-            const bool captures = capturing && channel < captureBuffer.getNumChannels();
-            float y = captures ? processCapturedSample (x, channel) : x;
+            // Once the fade-out has finished the captured sample is not heard, though the
+            // capture and its ramps carry on.
+            if (capturing && channel < captureBuffer.getNumChannels())
+                sample = processCapturedSample (sample, channel, on || ! ramps[(size_t) (8 + pair)].isFinished);
 
-            if (isOn)
+            if (on)
             {
-                y = ramps[(size_t) (6 + pair)].process (0.0f, y);
+                sample = ramps[(size_t) (6 + pair)].process (0.0f, sample);
                 ramps[8].reset();
                 ramps[9].reset();
             }
             else
             {
-                y = ramps[(size_t) (8 + pair)].process (y, 0.0f);
+                sample = ramps[(size_t) (8 + pair)].process (sample, 0.0f);
                 ramps[6].reset();
                 ramps[7].reset();
             }
-
-            sample = y;
         }
 
         if (capturing)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "CachedConversion.h"
 #include "CrossfadeRamp.h"
 #include "RelaxedAtomic.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 // The scratch effect: while the transport runs it restarts a cycle every `refreshIndex` note
@@ -70,7 +73,31 @@ private:
     void resetParameterMirrors();
     float motionCurve (float x, bool flip) const;
     float readInterpolated (float position, int length, int channel) const;
-    float processCapturedSample (float x, int channel);
+    void beginCaptureStep();
+    float trailingPosition();
+    float replayPosition();
+    float processCapturedSample (float x, int channel, bool isHeard);
+
+    // What the channels of one captured sample share, worked out once per sample: its place in
+    // the capture, the slice gate's direction, the shape and depth mirrors as the motion curve
+    // uses them, and the two read positions once a channel needs them.
+    struct CaptureStep
+    {
+        float v = 0.0f, W = 0.0f, A = 0.0f, C = 0.0f;
+        bool toDry = false;
+        bool crossfading = false;
+        float shape = 0.0f; // shapePercent / 100
+        float depth = 0.0f; // the curve's share against the straight line: depthPercent / 100 * 0.5 + 0.5
+        std::optional<float> trailingPosition, replayPosition;
+    };
+    CaptureStep step;
+
+    // Mirrors read at every sample, converted again only when their value changes.
+    using Conversion = CachedConversion<float (*) (float)>;
+    Conversion offsetFraction { [] (float percent) { return percent / 100.0f; } };
+    Conversion shapeFraction { [] (float percent) { return percent / 100.0f; } };
+    Conversion depthWeight { [] (float percent) { return percent / 100.0f * 0.5f + 0.5f; } };
+    Conversion sliceShare { [] (float percent) { return std::abs (percent) / 100.0f; } };
 
     // captureBuffer's samples live here, so that a shorter capture reuses them and the audio
     // thread never frees memory: storage that a longer capture outgrows waits in
