@@ -289,6 +289,20 @@ forcedinline float CaptureEngine::processCapturedSample (float x, int channel, b
                       : gate.process (x, driven);
 }
 
+forcedinline float CaptureEngine::applyPowerStage (float y, int pair, bool on)
+{
+    if (on)
+    {
+        ramps[8].reset();
+        ramps[9].reset();
+        return ramps[(size_t) (6 + pair)].process (0.0f, y);
+    }
+
+    ramps[6].reset();
+    ramps[7].reset();
+    return ramps[(size_t) (8 + pair)].process (y, 0.0f);
+}
+
 void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, bool isPlaying)
 {
     if (! isPlaying)
@@ -325,31 +339,30 @@ void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, boo
         }
 
         if (capturing)
+        {
             beginCaptureStep();
 
-        for (int channel = 0; channel < bufferChannels; ++channel)
-        {
-            const int pair = channel % 2;
-            float& sample = channelSamples[channel][i];
-            const bool on = isOn;
-
-            // A channel beyond the prepared count has no capture row and passes unchanged.
-            // Once the fade-out has finished the captured sample is not heard, though the
-            // capture and its ramps carry on.
-            if (capturing && channel < captureBuffer.getNumChannels())
-                sample = processCapturedSample (sample, channel, on || ! ramps[(size_t) (8 + pair)].isFinished);
-
-            if (on)
+            for (int channel = 0; channel < bufferChannels; ++channel)
             {
-                sample = ramps[(size_t) (6 + pair)].process (0.0f, sample);
-                ramps[8].reset();
-                ramps[9].reset();
+                const int pair = channel % 2;
+                float& sample = channelSamples[channel][i];
+                const bool on = isOn;
+
+                // A channel beyond the prepared count has no capture row and passes unchanged.
+                // Once the fade-out has finished the captured sample is not heard, though the
+                // capture and its ramps carry on.
+                if (channel < captureBuffer.getNumChannels())
+                    sample = processCapturedSample (sample, channel, on || ! ramps[(size_t) (8 + pair)].isFinished);
+
+                sample = applyPowerStage (sample, pair, on);
             }
-            else
+        }
+        else
+        {
+            for (int channel = 0; channel < bufferChannels; ++channel)
             {
-                sample = ramps[(size_t) (8 + pair)].process (sample, 0.0f);
-                ramps[6].reset();
-                ramps[7].reset();
+                float& sample = channelSamples[channel][i];
+                sample = applyPowerStage (sample, channel % 2, isOn);
             }
         }
 

@@ -77,6 +77,7 @@ private:
     float trailingPosition();
     float replayPosition();
     float processCapturedSample (float x, int channel, bool isHeard);
+    float applyPowerStage (float y, int pair, bool on);
 
     // What the channels of one captured sample share, worked out once per sample: its place in
     // the capture, the slice gate's direction, the shape and depth mirrors as the motion curve
