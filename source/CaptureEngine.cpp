@@ -239,8 +239,14 @@ float CaptureEngine::replayPosition()
     return *step.replayPosition;
 }
 
-forcedinline float CaptureEngine::processCapturedSample (float x, int channel, bool isHeard)
+forcedinline CaptureEngine::ChannelStep CaptureEngine::readCapturedSample (float x, int channel, bool on)
 {
+    ChannelStep result { x, x, false };
+
+    // A channel beyond the prepared count has no capture row and passes unchanged.
+    if (channel >= captureBuffer.getNumChannels())
+        return result;
+
     const int pair = channel % 2;
     const int w = captureBuffer.getNumSamples();
 
@@ -250,16 +256,16 @@ forcedinline float CaptureEngine::processCapturedSample (float x, int channel, b
     auto& gate = ramps[(size_t) (step.toDry ? 4 + pair : 2 + pair)];
     auto& crossfade = ramps[(size_t) pair];
 
-    // Once the gate out of the effect has finished it passes the dry input, so the driven
-    // signal is not heard either: neither read nor the drive is needed. The ramps step on all
-    // the same, as their progress is heard later.
-    if (! isHeard || (step.toDry && gate.isFinished))
+    // Once the fade-out has finished, or the gate out of the effect has and passes the dry
+    // input, the driven signal is not heard: neither read nor the drive is needed. The ramps
+    // step on all the same, as their progress is heard later.
+    if ((! on && ramps[(size_t) (8 + pair)].isFinished) || (step.toDry && gate.isFinished))
     {
         if (step.crossfading)
             crossfade.process (0.0f, 0.0f);
 
         gate.process (0.0f, 0.0f);
-        return x;
+        return result;
     }
 
     // In the first half the replay read is held at the first captured sample.
@@ -268,25 +274,33 @@ forcedinline float CaptureEngine::processCapturedSample (float x, int channel, b
         return step.A < 0.5f ? captured[0] : readInterpolated (replayPosition(), w, channel);
     };
 
-    float b;
-
     if (step.crossfading && crossfade.isFinished)
     {
         // Past the crossfade only the replay read is heard.
-        b = replayRead();
+        result.y = replayRead();
     }
     else
     {
-        b = readInterpolated (trailingPosition(), w, channel);
+        result.y = readInterpolated (trailingPosition(), w, channel);
 
         if (step.crossfading)
-            b = crossfade.process (b, replayRead());
+            result.y = crossfade.process (result.y, replayRead());
     }
 
-    const float driven = std::tanh (driveGain * b);
+    result.isDriven = true;
+    return result;
+}
 
-    return step.toDry ? gate.process (driven, x)
-                      : gate.process (x, driven);
+forcedinline float CaptureEngine::gateCapturedSample (const ChannelStep& channelStep, int channel)
+{
+    if (! channelStep.isDriven)
+        return channelStep.y;
+
+    const int pair = channel % 2;
+    auto& gate = ramps[(size_t) (step.toDry ? 4 + pair : 2 + pair)];
+
+    return step.toDry ? gate.process (channelStep.y, channelStep.x)
+                      : gate.process (channelStep.x, channelStep.y);
 }
 
 forcedinline float CaptureEngine::applyPowerStage (float y, int pair, bool on)
@@ -342,27 +356,47 @@ void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, boo
         {
             beginCaptureStep();
 
-            for (int channel = 0; channel < bufferChannels; ++channel)
+            // The switch is read once for the sample, so both channels of a pair agree on it.
+            const bool on = isOn;
+
+            // A pair of channels goes through the captured-sample path stage by stage, so that
+            // their drives, the slowest part, follow each other and overlap in the processor.
+            for (int first = 0; first < bufferChannels; first += 2)
             {
-                const int pair = channel % 2;
-                float& sample = channelSamples[channel][i];
-                const bool on = isOn;
+                const int count = juce::jmin (2, bufferChannels - first);
+                std::array<ChannelStep, 2> pairSteps;
 
-                // A channel beyond the prepared count has no capture row and passes unchanged.
-                // Once the fade-out has finished the captured sample is not heard, though the
-                // capture and its ramps carry on.
-                if (channel < captureBuffer.getNumChannels())
-                    sample = processCapturedSample (sample, channel, on || ! ramps[(size_t) (8 + pair)].isFinished);
+                for (int k = 0; k < count; ++k)
+                    pairSteps[(size_t) k] = readCapturedSample (channelSamples[first + k][i], first + k, on);
 
-                sample = applyPowerStage (sample, pair, on);
+                for (auto& channelStep : pairSteps)
+                    if (channelStep.isDriven)
+                        channelStep.y = std::tanh (driveGain * channelStep.y);
+
+                for (int k = 0; k < count; ++k)
+                    channelSamples[first + k][i] = applyPowerStage (gateCapturedSample (pairSteps[(size_t) k], first + k), k, on);
             }
         }
         else
         {
-            for (int channel = 0; channel < bufferChannels; ++channel)
+            const bool on = isOn;
+
+            // Fully faded in, the power stage leaves every channel as it is and only keeps the
+            // fade-out ready.
+            const bool fadedIn = ramps[6].isFinished && (bufferChannels < 2 || ramps[7].isFinished);
+
+            if (on && fadedIn && bufferChannels > 0)
             {
-                float& sample = channelSamples[channel][i];
-                sample = applyPowerStage (sample, channel % 2, isOn);
+                ramps[8].reset();
+                ramps[9].reset();
+            }
+            else
+            {
+                for (int channel = 0; channel < bufferChannels; ++channel)
+                {
+                    float& sample = channelSamples[channel][i];
+                    sample = applyPowerStage (sample, channel % 2, on);
+                }
             }
         }
 

@@ -76,7 +76,17 @@ private:
     void beginCaptureStep();
     float trailingPosition();
     float replayPosition();
-    float processCapturedSample (float x, int channel, bool isHeard);
+    // One channel's step along the captured-sample path: the dry input, the read that is
+    // driven (or, when the driven signal is not heard, the step's result), and whether it is.
+    struct ChannelStep
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        bool isDriven = false;
+    };
+
+    ChannelStep readCapturedSample (float x, int channel, bool on);
+    float gateCapturedSample (const ChannelStep& channelStep, int channel);
     float applyPowerStage (float y, int pair, bool on);
 
     // What the channels of one captured sample share, worked out once per sample: its place in
