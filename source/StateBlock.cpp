@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string_view>
 
 namespace
 {
@@ -18,32 +20,64 @@ const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
 // Every '<' that is not a closing tag can open one element, so this bounds the nesting depth.
-int countPossibleElements (const char* text, int length)
+int countPossibleElements (std::string_view text)
 {
     int count = 0;
 
-    for (int i = 0; i < length; ++i)
-        if (text[i] == '<' && (i + 1 == length || text[i + 1] != '/'))
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '<' && text.substr (i + 1, 1) != "/")
             ++count;
 
     return count;
 }
 
-// Guards against inputs on which JUCE's XML parser is unsafe: a cut-off UTF-8 sequence
-// makes it step past the end of its text, entity definitions in a DOCTYPE can make it
-// recurse without end, and deep nesting exhausts the stack.
-bool isSafeToParse (const char* text, int length)
+// The text after its leading XML declaration, or all of it when it has none.
+std::string_view afterXmlDeclaration (std::string_view text)
 {
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
-        return false;
+    const auto start = text.find_first_not_of (" \t\r\n");
 
-    static constexpr char doctype[] = "<!DOCTYPE";
-    const auto* end = text + length;
+    if (start == std::string_view::npos || text.compare (start, 5, "<?xml") != 0)
+        return text;
 
-    if (std::search (text, end, doctype, doctype + sizeof (doctype) - 1) != end)
-        return false;
+    const auto end = text.find ("?>", start);
+    return end == std::string_view::npos ? text : text.substr (end + 2);
+}
 
-    return countPossibleElements (text, length) <= maxElements;
+// True when every '&' starts a whole reference: "&name;", "&#digits;" or "&#xhexdigits;".
+bool referencesAreWellFormed (std::string_view text)
+{
+    constexpr std::string_view digits { "0123456789" };
+    constexpr std::string_view hexDigits { "0123456789abcdefABCDEF" };
+    constexpr std::string_view nameCharacters { "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_:.-" };
+
+    for (auto at = text.find ('&'); at != std::string_view::npos; at = text.find ('&', at + 1))
+    {
+        const auto reference = text.substr (at + 1);
+        const bool isNumeric = reference.substr (0, 1) == "#";
+        const bool isHex = reference.substr (0, 2) == "#x" || reference.substr (0, 2) == "#X";
+        const size_t start = isHex ? 2 : (isNumeric ? 1 : 0);
+        const auto end = reference.find_first_not_of (isHex ? hexDigits : (isNumeric ? digits : nameCharacters), start);
+
+        if (end == std::string_view::npos || end == start || reference[end] != ';')
+            return false;
+    }
+
+    return true;
+}
+
+// Guards against inputs on which JUCE's XML parser is unsafe: a cut-off UTF-8 sequence or a
+// cut-off hex character reference make it step past the end of its text (it takes anything up
+// to the next ';' as an entity name and parses a name starting with '<' as elements, which can
+// cut a reference off), entity definitions in a DOCTYPE can make it recurse without end, a
+// processing instruction followed by text inside an element makes it loop forever, and deep
+// nesting exhausts the stack.
+bool isSafeToParse (std::string_view text)
+{
+    return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size())
+        && referencesAreWellFormed (text)
+        && text.find ("<!DOCTYPE") == std::string_view::npos
+        && afterXmlDeclaration (text).find ("<?") == std::string_view::npos
+        && countPossibleElements (text) <= maxElements;
 }
 
 // The XML of a state block, or nullptr when the block fails any test.
@@ -67,12 +101,29 @@ std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)
     const int available = juce::jmin (sizeInBytes - headerSize, (int) storedLength);
 
     // The parser stops at the first zero byte, so nothing after it is looked at.
-    const int length = (int) (std::find (text, text + available, '\0') - text);
+    const std::string_view xmlText (text, (size_t) (std::find (text, text + available, '\0') - text));
 
-    if (length == 0 || ! isSafeToParse (text, length))
+    if (xmlText.empty() || ! isSafeToParse (xmlText))
         return nullptr;
 
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
+    return juce::parseXML (juce::String::fromUTF8 (xmlText.data(), (int) xmlText.size()));
+}
+
+// Well-formed XML names an attribute once per element. JUCE would read the first of two and
+// save the last, so such a state would change with its next save.
+bool hasRepeatedProperty (const juce::ValueTree& tree)
+{
+    std::set<juce::String> names;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! names.insert (tree.getPropertyName (i).toString()).second)
+            return true;
+
+    for (const auto& child : tree)
+        if (hasRepeatedProperty (child))
+            return true;
+
+    return false;
 }
 
 bool hasUsableValue (const juce::ValueTree& child)
@@ -138,6 +189,10 @@ void restore (juce::AudioProcessorValueTreeState& parameters, const void* data, 
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
+
+    if (hasRepeatedProperty (restored))
+        return;
+
     completeParameterValues (restored, parameters);
     parameters.replaceState (restored);
 }

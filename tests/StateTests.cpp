@@ -196,8 +196,12 @@ TEST_F (StateTest, BlocksThatFailAnyTestChangeNothing)
         { "zero byte inside the XML", blockWith (valid.replace ("</PARAMETERS>", juce::String ("<") + juce::String::charToString (0))) },
         { "root of another name", blockWith (R"(<PARAM id="mix" value="25"/>)") },
         { "root that only starts alike", blockWith (R"(<PARAMETERSX><PARAM id="mix" value="25"/></PARAMETERSX>)") },
+        { "attribute given twice", blockWith (R"(<PARAMETERS><PARAM id="mix" value="25" value="30"/></PARAMETERS>)") },
         { "UTF-8 sequence cut off", blockWith (valid.replace ("25", "25\xc3")) },
         { "self-referencing entity in a DOCTYPE", blockWith (R"(<!DOCTYPE PARAMETERS [<!ENTITY c "1"> <!ENTITY b "&xxxxb;">]><PARAMETERS><PARAM id="mix" value="&b;"/></PARAMETERS>)") },
+        { "character reference cut off by the end", blockWith (R"(<PARAMETERS><PARAM id="mix" value="&#x32)") },
+        { "entity name holding elements", blockWith (R"(<PARAMETERS>&<PARAM id="mix" value="25"/>;</PARAMETERS>)") },
+        { "processing instruction followed by text", blockWith (R"(<PARAMETERS><?x?>y<PARAM id="mix" value="25"/></PARAMETERS>)") },
         { "nesting deeper than a thread's stack", blockWith (deeplyNested) },
     };
 
