@@ -13,7 +13,8 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
     cmake g++ make pkg-config juce-modules-source \
-    libgtest-dev libbenchmark-dev valgrind xvfb xauth libxtst-dev fonts-dejavu-core
+    libgtest-dev libbenchmark-dev valgrind xvfb xauth libxtst-dev fonts-dejavu-core \
+    clang libclang-rt-14-dev
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j"$(nproc)"

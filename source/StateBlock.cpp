@@ -19,6 +19,49 @@ const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
+// Strict UTF-8: whole sequences, no overlong forms, no surrogates, nothing above U+10FFFF.
+// JUCE's own check lets overlong forms through, which its parser then reads one way and
+// writes back another.
+bool isValidUtf8 (std::string_view text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto lead = (unsigned char) text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        const size_t length = (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 0;
+
+        if (length == 0 || i + length > text.size())
+            return false;
+
+        juce::uint32 codePoint = lead & (0x7fu >> length);
+
+        for (size_t k = 1; k < length; ++k)
+        {
+            const auto next = (unsigned char) text[i + k];
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+
+        constexpr juce::uint32 smallestOfLength[] = { 0, 0, 0x80, 0x800, 0x10000 };
+
+        if (codePoint < smallestOfLength[length] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
 // Every '<' that is not a closing tag can open one element, so this bounds the nesting depth.
 int countPossibleElements (std::string_view text)
 {
@@ -73,7 +116,7 @@ bool referencesAreWellFormed (std::string_view text)
 // nesting exhausts the stack.
 bool isSafeToParse (std::string_view text)
 {
-    return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size())
+    return isValidUtf8 (text)
         && referencesAreWellFormed (text)
         && text.find ("<!DOCTYPE") == std::string_view::npos
         && afterXmlDeclaration (text).find ("<?") == std::string_view::npos

@@ -4,23 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace
 {
 constexpr juce::uint32 magicNumber = 0x21324356;
 
-// A state block around the given XML text, with the length field as stored, or as given.
-juce::MemoryBlock blockWith (const juce::String& xmlText, std::optional<juce::uint32> storedLength = {})
+// A state block around the given bytes of XML text, with the length field as stored, or as given.
+juce::MemoryBlock blockWith (std::string_view xmlText, std::optional<juce::uint32> storedLength = {})
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
-    const auto textSize = (juce::uint32) xmlText.getNumBytesAsUTF8();
     out.writeInt ((int) magicNumber);
-    out.writeInt ((int) storedLength.value_or (textSize));
-    out.write (xmlText.toRawUTF8(), textSize);
+    out.writeInt ((int) storedLength.value_or ((juce::uint32) xmlText.size()));
+    out.write (xmlText.data(), xmlText.size());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+std::string replaced (std::string text, std::string_view from, std::string_view to)
+{
+    return text.replace (text.find (from), from.size(), to);
 }
 
 juce::MemoryBlock bytes (const char* data, size_t size) { return { data, size }; }
@@ -167,7 +174,7 @@ TEST_F (StateTest, RoundTripRestoresEveryValueAndTellsTheHostOfNoChange)
 // Every one of these must leave parameters, tree and engine exactly as they were.
 TEST_F (StateTest, BlocksThatFailAnyTestChangeNothing)
 {
-    const juce::String valid = R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMETERS><PARAM id="mix" value="25"/></PARAMETERS>)";
+    const std::string valid = R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMETERS><PARAM id="mix" value="25"/></PARAMETERS>)";
     const auto validBlock = blockWith (valid);
 
     auto withMagic = [&] (char first)
@@ -177,7 +184,9 @@ TEST_F (StateTest, BlocksThatFailAnyTestChangeNothing)
         return block;
     };
 
-    const auto deeplyNested = "<PARAMETERS>" + juce::String::repeatedString ("<a>", 100000);
+    std::string deeplyNested = "<PARAMETERS>";
+    for (int i = 0; i < 100000; ++i)
+        deeplyNested += "<a>";
 
     const struct
     {
@@ -188,16 +197,17 @@ TEST_F (StateTest, BlocksThatFailAnyTestChangeNothing)
         { "header only, eight bytes", bytes ("VC2!\x05\0\0\0", 8) },
         { "wrong magic number", withMagic ('W') },
         { "length field 0", blockWith (valid, 0u) },
-        { "length field with its top bit set", blockWith (valid, 0x80000000u | (juce::uint32) valid.getNumBytesAsUTF8()) },
+        { "length field with its top bit set", blockWith (valid, 0x80000000u | (juce::uint32) valid.size()) },
         { "length field -1", blockWith (valid, 0xffffffffu) },
         { "text that is not XML", blockWith ("hello") },
-        { "XML cut off", blockWith (valid.dropLastCharacters (20)) },
+        { "XML cut off", blockWith (valid.substr (0, valid.size() - 20)) },
         { "length field shorter than the XML", blockWith (valid, 40u) },
-        { "zero byte inside the XML", blockWith (valid.replace ("</PARAMETERS>", juce::String ("<") + juce::String::charToString (0))) },
+        { "zero byte inside the XML", blockWith (replaced (valid, "</PARAMETERS>", std::string_view ("<\0", 2))) },
         { "root of another name", blockWith (R"(<PARAM id="mix" value="25"/>)") },
         { "root that only starts alike", blockWith (R"(<PARAMETERSX><PARAM id="mix" value="25"/></PARAMETERSX>)") },
         { "attribute given twice", blockWith (R"(<PARAMETERS><PARAM id="mix" value="25" value="30"/></PARAMETERS>)") },
-        { "UTF-8 sequence cut off", blockWith (valid.replace ("25", "25\xc3")) },
+        { "UTF-8 sequence cut off", blockWith (replaced (valid, "25", "25\xc3")) },
+        { "overlong UTF-8 form", blockWith (replaced (valid, "PARAM ", "PAR\xc1\xb2 ")) },
         { "self-referencing entity in a DOCTYPE", blockWith (R"(<!DOCTYPE PARAMETERS [<!ENTITY c "1"> <!ENTITY b "&xxxxb;">]><PARAMETERS><PARAM id="mix" value="&b;"/></PARAMETERS>)") },
         { "character reference cut off by the end", blockWith (R"(<PARAMETERS><PARAM id="mix" value="&#x32)") },
         { "entity name holding elements", blockWith (R"(<PARAMETERS>&<PARAM id="mix" value="25"/>;</PARAMETERS>)") },
@@ -209,6 +219,7 @@ TEST_F (StateTest, BlocksThatFailAnyTestChangeNothing)
     {
         SCOPED_TRACE (c.name);
         const auto before = ProcessorSnapshot::of (processor);
+        hostChanges.changes = 0;
 
         processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
 
@@ -224,7 +235,7 @@ TEST_F (StateTest, BlocksThatFailAnyTestChangeNothing)
 // Each restore starts from the non-default values; only the listed parameters may change.
 TEST_F (StateTest, AcceptedBlocksChangeWhatTheyNameIntoRange)
 {
-    const juce::String header = R"(<?xml version="1.0" encoding="UTF-8"?> )";
+    const std::string header = R"(<?xml version="1.0" encoding="UTF-8"?> )";
 
     const struct
     {
@@ -281,7 +292,7 @@ TEST_F (StateTest, RootNameMatchesIgnoringCaseAndIsKeptAsStored)
         SCOPED_TRACE (root);
         SpindrelAudioProcessor restored;
 
-        restoreState (restored, blockWith ("<" + root + R"(><PARAM id="mix" value="25"/></)" + root + ">"));
+        restoreState (restored, blockWith (("<" + root + R"(><PARAM id="mix" value="25"/></)" + root + ">").toStdString()));
 
         EXPECT_EQ (rawValue (restored, "mix"), 25.0f);
         EXPECT_EQ (restored.valueTreeState.state.getType().toString(), root);
