@@ -169,14 +169,36 @@ bool hasRepeatedProperty (const juce::ValueTree& tree)
     return false;
 }
 
-bool hasUsableValue (const juce::ValueTree& child)
+// JUCE's number reading overflows an int on an exponent of ten or more significant digits;
+// anything past four digits is out of float's reach anyway.
+bool hasOversizedExponent (const juce::String& number)
 {
-    return child.hasProperty (valueProperty) && ! std::isnan ((float) child[valueProperty]);
+    const std::string_view text (number.toRawUTF8());
+
+    for (auto e = text.find_first_of ("eE"); e != std::string_view::npos; e = text.find_first_of ("eE", e + 1))
+    {
+        auto exponent = text.substr (e + 1);
+        exponent.remove_prefix (std::min (exponent.find_first_not_of ("+-"), exponent.size()));
+        exponent.remove_prefix (std::min (exponent.find_first_not_of ('0'), exponent.size()));
+
+        if (std::min (exponent.find_first_not_of ("0123456789"), exponent.size()) > 4)
+            return true;
+    }
+
+    return false;
 }
 
-// JUCE's tree would leave a parameter without a child unconnected, and one with a "nan" value
-// holding NaN. Before the new tree goes in, a parameter it leaves out gets a child with its
-// current value, and a child without a usable value gets the parameter's default.
+bool hasUsableValue (const juce::ValueTree& child)
+{
+    return child.hasProperty (valueProperty)
+        && ! hasOversizedExponent (child[valueProperty].toString())
+        && ! std::isnan ((float) child[valueProperty]);
+}
+
+// JUCE's tree would reset a parameter that has no child to its default and hand NaN to one
+// whose value reads as not-a-number. Before the new tree goes in, a parameter it leaves out
+// gets a child with its current value, and a child without a usable value (none, not a
+// number, or one JUCE cannot read safely) the default.
 void completeParameterValues (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto* processorParameter : parameters.processor.getParameters())

@@ -254,6 +254,8 @@ TEST_F (StateTest, AcceptedBlocksChangeWhatTheyNameIntoRange)
         { "children without a value", blockWith (R"(<PARAMETERS><PARAM id="depth"/><PARAM id="refresh"/><PARAM id="on"/></PARAMETERS>)"),
           { { "depth", 100.0f }, { "refresh", 16.0f }, { "on", 1.0f } } },
         { "value that is not a number", blockWith (R"(<PARAMETERS><PARAM id="shape" value="nan"/></PARAMETERS>)"), { { "shape", 50.0f } } },
+        { "exponent beyond any float", blockWith (R"(<PARAMETERS><PARAM id="offset" value="1e0000000000071322631595"/><PARAM id="input" value="1e+99999"/><PARAM id="mix" value="5e-0001"/></PARAMETERS>)"),
+          { { "offset", 0.0f }, { "input", 0.0f }, { "mix", 0.5f } } },
         { "unknown id", blockWith (R"(<PARAMETERS><PARAM id="tempo" value="3"/><PARAM id="MIX" value="3"/></PARAMETERS>)"), {} },
         { "root with no children", blockWith ("<PARAMETERS/>"), {} },
     };
