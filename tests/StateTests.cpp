@@ -154,6 +154,10 @@ TEST_F (StateTest, SavedBlockIsSingleLineXmlWithOneParamPerParameter)
 
 TEST_F (StateTest, RoundTripRestoresEveryValueAndTellsTheHostOfNoChange)
 {
+    // Values that single precision holds only approximately must come back to the bit.
+    setValues (processor, { { "depth", 33.33f }, { "slice", -12.34f }, { "input", 0.01f }, { "output", -23.99f } });
+    hostChanges.changes = 0;
+
     const auto block = saveState (processor);
     const auto before = ProcessorSnapshot::of (processor);
 
@@ -166,7 +170,7 @@ TEST_F (StateTest, RoundTripRestoresEveryValueAndTellsTheHostOfNoChange)
     SpindrelAudioProcessor other;
     restoreState (other, block);
 
-    EXPECT_EQ (valuesOf (other), nonDefaultValues);
+    EXPECT_EQ (valuesOf (other), valuesOf (processor));
     expectEngineFollowsParameters (other);
     EXPECT_EQ (saveState (other), block);
 }
