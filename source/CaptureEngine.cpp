@@ -148,6 +148,11 @@ void CaptureEngine::restartCycle()
     sampleCounter = 0;
     offsetCounter = 0;
 
+    // Fixed for the cycle, as the capture length and the sample rate are.
+    step.W = (float) captureBuffer.getNumSamples();
+    step.C = step.W * 0.5f;
+    step.crossfadeStart = (int) (step.C - sampleRate * 0.005f);
+
     for (int i = 0; i < 6; ++i)
         ramps[(size_t) i].reset();
 }
@@ -201,11 +206,9 @@ forcedinline float CaptureEngine::readInterpolated (float position, int length, 
 
 forcedinline void CaptureEngine::beginCaptureStep()
 {
-    step.W = (float) captureBuffer.getNumSamples();
     step.v = (float) writePos;
     step.A = step.v / step.W;
-    step.C = step.W * 0.5f;
-    step.crossfading = writePos >= (int) (step.C - sampleRate * 0.005f);
+    step.crossfading = writePos >= step.crossfadeStart;
 
     const float slice = slicePercent;
     const float E = step.W * 0.5f;

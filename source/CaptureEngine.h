@@ -91,10 +91,13 @@ private:
 
     // What the channels of one captured sample share, worked out once per sample: its place in
     // the capture, the slice gate's direction, the shape and depth mirrors as the motion curve
-    // uses them, and the two read positions once a channel needs them.
+    // uses them, and the two read positions once a channel needs them. W, C and the write
+    // position where the midpoint crossfade starts are set once per cycle.
     struct CaptureStep
     {
-        float v = 0.0f, W = 0.0f, A = 0.0f, C = 0.0f;
+        float W = 0.0f, C = 0.0f;
+        int crossfadeStart = 0;
+        float v = 0.0f, A = 0.0f;
         bool toDry = false;
         bool crossfading = false;
         float shape = 0.0f; // shapePercent / 100
