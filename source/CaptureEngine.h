@@ -76,6 +76,7 @@ private:
     void beginCaptureStep();
     float trailingPosition();
     float replayPosition();
+
     // One channel's step along the captured-sample path: the dry input, the read that is
     // driven (or, when the driven signal is not heard, the step's result), and whether it is.
     struct ChannelStep
