@@ -116,7 +116,8 @@ private:
 
     // captureBuffer's samples live here, so that a shorter capture reuses them and the audio
     // thread never frees memory: storage that a longer capture outgrows waits in
-    // retiredStorage until the next prepare. Outside captureBuffer's view it is all zeros.
+    // retiredStorage until the next prepare. All of it is zero but the samples captured in
+    // the current cycle.
     juce::HeapBlock<float> captureStorage;
     size_t captureStorageSize = 0;
     std::array<juce::HeapBlock<float>, 32> retiredStorage;

@@ -1,0 +1,16 @@
+# Sanitizer builds, made in build directories of their own by scripts/sanitize.sh:
+#   address: AddressSanitizer with UndefinedBehaviorSanitizer, also checking that no float is
+#            converted to an int it does not fit; every finding fatal
+#   thread:  ThreadSanitizer
+# JUCE's modules are compiled into the targets, so they are instrumented too.
+set(SPINDREL_SANITIZER "" CACHE STRING "Build with sanitizers: address or thread")
+
+if(SPINDREL_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+elseif(SPINDREL_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread)
+    add_link_options(-fsanitize=thread)
+elseif(NOT SPINDREL_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "SPINDREL_SANITIZER must be address, thread or empty")
+endif()

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the tests with sanitizers, each in a build directory of its own, and runs them:
+#   address  every test under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#   thread   the concurrency tests under ThreadSanitizer (build-tsan/)
+# With no argument both run. The allocation-counting tests are left out of these builds: they
+# replace the allocator, as the sanitizers do.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+JOBS="$(nproc)"
+SUPPRESSIONS="$PWD/tests/sanitizers"
+
+configure() {
+    cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DSPINDREL_SANITIZER="$2" -DSPINDREL_BUILD_BENCHMARKS=OFF
+}
+
+run_address() {
+    local dir="${ASAN_BUILD_DIR:-build-asan}"
+    configure "$dir" address
+    cmake --build "$dir" -j"$JOBS" --target SpindrelTests SpindrelHostTests SpindrelRenderTests
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+    LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$JOBS"
+}
+
+run_thread() {
+    local dir="${TSAN_BUILD_DIR:-build-tsan}"
+    configure "$dir" thread
+    cmake --build "$dir" -j"$JOBS" --target SpindrelTests
+    TSAN_OPTIONS="suppressions=$SUPPRESSIONS/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+        ctest --test-dir "$dir" --output-on-failure --no-tests=error -R '^Concurrency\.'
+}
+
+case "${1:-all}" in
+    address) run_address ;;
+    thread) run_thread ;;
+    all) run_address; run_thread ;;
+    *) echo "usage: $0 [address|thread]" >&2; exit 2 ;;
+esac
