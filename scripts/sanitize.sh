@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tests with sanitizers, each in a build directory of its own, and runs them:
-#   address  every test under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#   address  every test under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/;
+#            the whole build but the benchmarks, so that every test program is in it)
 #   thread   the concurrency tests under ThreadSanitizer (build-tsan/)
 # With no argument both run. The allocation-counting tests are left out of these builds: they
 # replace the allocator, as the sanitizers do.
@@ -8,19 +9,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 JOBS="$(nproc)"
-SUPPRESSIONS="$PWD/tests/sanitizers"
 
+# -O1 as the sanitizers recommend: JUCE compiles much faster than at -O3, and stack traces stay readable.
 configure() {
-    cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DSPINDREL_SANITIZER="$2" -DSPINDREL_BUILD_BENCHMARKS=OFF
+    cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" \
+          -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DSPINDREL_SANITIZER="$2" -DSPINDREL_BUILD_BENCHMARKS=OFF
 }
 
 run_address() {
     local dir="${ASAN_BUILD_DIR:-build-asan}"
     configure "$dir" address
-    cmake --build "$dir" -j"$JOBS" --target SpindrelTests SpindrelHostTests SpindrelRenderTests
+    cmake --build "$dir" -j"$JOBS"
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
-    LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    UBSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1" \
         ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$JOBS"
 }
 
@@ -28,7 +29,7 @@ run_thread() {
     local dir="${TSAN_BUILD_DIR:-build-tsan}"
     configure "$dir" thread
     cmake --build "$dir" -j"$JOBS" --target SpindrelTests
-    TSAN_OPTIONS="suppressions=$SUPPRESSIONS/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
         ctest --test-dir "$dir" --output-on-failure --no-tests=error -R '^Concurrency\.'
 }
 

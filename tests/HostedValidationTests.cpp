@@ -140,6 +140,7 @@ TEST (HostedValidation, StateSavedAndRestoredWhileProcessing)
     ASSERT_NE (fresh, nullptr);
     fresh->plugin().setStateInformation (last.getData(), (int) last.getSize());
     const auto restored = ownParameters (*fresh);
+    // Texts, since the host keeps the value it last sent, which a switch or a choice rounds.
     for (size_t i = 0; i < parameters.size(); ++i)
-        EXPECT_EQ (restored[i]->getValue(), parameters[i]->getValue()) << parameters[i]->getName (100);
+        EXPECT_EQ (restored[i]->getCurrentValueAsText(), parameters[i]->getCurrentValueAsText()) << parameters[i]->getName (100);
 }

@@ -67,25 +67,26 @@ TEST (HostileInput, AnyTempoAtAnySampleRateWithExtremeSettings)
     const float tempos[] = { 0.0f, -1.0f, notANumber, infinity, -infinity, 1.0e-6f, 1.0e9f, 20.0f, 999.0f };
     const double sampleRates[] = { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0,
                                    176400.0, 192000.0, 352800.0, 384000.0, 0.0, 1.0 };
-    const auto input = noise (2, 512, 13);
 
-    for (const auto& settings : extremeSettings())
-        for (double sampleRate : sampleRates)
-            for (float tempo : tempos)
-            {
-                const auto context = std::string (settings.name) + " at " + std::to_string (sampleRate) + " Hz, "
-                                     + std::to_string (tempo) + " BPM";
-                ProcessorFixture fixture (2, sampleRate, 512);
-                apply (fixture, settings);
-                fixture.playHead.bpm = (double) tempo;
-
-                for (int block = 0; block < 8; ++block)
+    for (int channels : { 1, 2 })
+        for (const auto& settings : extremeSettings())
+            for (double sampleRate : sampleRates)
+                for (float tempo : tempos)
                 {
-                    fixture.playHead.isPlaying = block != 1;
-                    ASSERT_TRUE (finiteAndInRange (fixture.process (input))) << context << ", block " << block;
+                    const auto context = std::string (settings.name) + ", " + std::to_string (channels) + " channels at "
+                                         + std::to_string (sampleRate) + " Hz, " + std::to_string (tempo) + " BPM";
+                    const auto input = noise (channels, 512, 13);
+                    ProcessorFixture fixture (channels, sampleRate, 512);
+                    apply (fixture, settings);
+                    fixture.playHead.bpm = (double) tempo;
+
+                    for (int block = 0; block < 8; ++block)
+                    {
+                        fixture.playHead.isPlaying = block != 1;
+                        ASSERT_TRUE (finiteAndInRange (fixture.process (input))) << context << ", block " << block;
+                    }
+                    expectSaneEngine (fixture.processor.engine, context);
                 }
-                expectSaneEngine (fixture.processor.engine, context);
-            }
 }
 
 // A host may prepare one instance again and again. At a degenerate rate the capture keeps the
