@@ -1,5 +1,6 @@
 #include "BenchmarkSetup.h"
 
+#include "PrepareAsHost.h"
 #include "SoftClip.h"
 
 const std::vector<Setting>& benchmarkSettings()
@@ -28,13 +29,8 @@ void prepareForSetting (SpindrelAudioProcessor& processor, ManualPlayHead& playH
 {
     playHead.isPlaying = setting.isPlaying;
 
-    const auto set = configuration.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
     processor.setPlayHead (&playHead);
-    processor.prepareToPlay (configuration.sampleRate, configuration.blockSize);
+    prepareAsHost (processor, configuration.channels, configuration.sampleRate, configuration.blockSize);
 
     for (const auto& [id, value] : setting.parameters)
     {

@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include "NumberText.h"
+
 #include <EmbeddedResources.h>
 
 #include <cmath>
@@ -249,7 +251,7 @@ void SpindrelAudioProcessorEditor::initializeControls()
                 return;
             }
 
-            const auto typed = text.getFloatValue();
+            const auto typed = NumberText::readFloat (text);
 
             if (std::isnan (typed))
             {

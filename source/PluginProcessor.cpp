@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "NumberText.h"
 #include "PluginEditor.h"
 #include "SoftClip.h"
 #include "StateBlock.h"
@@ -21,7 +22,7 @@ std::function<float (const juce::String&)> readNumberOr (float fallback)
 {
     return [fallback] (const juce::String& text)
     {
-        const float value = text.getFloatValue();
+        const float value = NumberText::readFloat (text);
         return std::isnan (value) ? fallback : value;
     };
 }

@@ -1,5 +1,7 @@
 #include "StateBlock.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -169,29 +171,10 @@ bool hasRepeatedProperty (const juce::ValueTree& tree)
     return false;
 }
 
-// JUCE's number reading overflows an int on an exponent of ten or more significant digits;
-// anything past four digits is out of float's reach anyway.
-bool hasOversizedExponent (const juce::String& number)
-{
-    const std::string_view text (number.toRawUTF8());
-
-    for (auto e = text.find_first_of ("eE"); e != std::string_view::npos; e = text.find_first_of ("eE", e + 1))
-    {
-        auto exponent = text.substr (e + 1);
-        exponent.remove_prefix (std::min (exponent.find_first_not_of ("+-"), exponent.size()));
-        exponent.remove_prefix (std::min (exponent.find_first_not_of ('0'), exponent.size()));
-
-        if (std::min (exponent.find_first_not_of ("0123456789"), exponent.size()) > 4)
-            return true;
-    }
-
-    return false;
-}
-
 bool hasUsableValue (const juce::ValueTree& child)
 {
     return child.hasProperty (valueProperty)
-        && ! hasOversizedExponent (child[valueProperty].toString())
+        && ! NumberText::hasOversizedExponent (child[valueProperty].toString())
         && ! std::isnan ((float) child[valueProperty]);
 }
 

@@ -41,7 +41,7 @@ TEST_P (BitExactness, OutputMatchesTheRecordedRenderBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (GoldenScenarios, BitExactness, testing::ValuesIn (goldenScenarios()),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              return juce::String (info.param.name).replaceCharacter ('-', '_').toStdString();
+                              return juce::String (testInfo.param.name).replaceCharacter ('-', '_').toStdString();
                           });

@@ -201,7 +201,9 @@ TEST (SmallKnobLook, DrawsAWhitePointerInsideAThinWhiteRing)
             EXPECT_TRUE (isInk (strongest, juce::Colours::white));
 
             if (angularDistance (degrees, position.degreesClockwiseFromUp) > 20.0)
+            {
                 EXPECT_EQ (pixelAt (image, along (centre, degrees, 15.5)).getAlpha(), 0);
+            }
         }
     }
 }

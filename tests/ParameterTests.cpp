@@ -102,7 +102,10 @@ TEST (Parameters, HostTextsReadBackToTheirNumbers)
                            Case { ParameterIds::offset, "12,5", 12.0f }, Case { ParameterIds::mix, "150", 100.0f },
                            Case { ParameterIds::input, "-30", -24.0f }, Case { ParameterIds::offset, "33.337", 33.34f },
                            Case { ParameterIds::slice, "-inf", -100.0f }, Case { ParameterIds::depth, "55.555", 55.56f },
-                           Case { ParameterIds::speed, "1/16 T", 6.0f } })
+                           Case { ParameterIds::speed, "1/16 T", 6.0f },
+                           // Exponents too long for JUCE's int read as the infinity or zero they stand for.
+                           Case { ParameterIds::mix, "1e3000000000", 100.0f }, Case { ParameterIds::slice, "-2e00000000099999 %", -100.0f },
+                           Case { ParameterIds::input, "5e-3000000000 dB", 0.0f }, Case { ParameterIds::offset, "1e38", 100.0f } })
         EXPECT_FLOAT_EQ (plainValueFromText (parameter (processor, c.id), c.text), c.plain) << c.id << " <- " << c.text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ManualPlayHead.h"
 #include "PluginProcessor.h"
+#include "PrepareAsHost.h"
 
 #include <cstring>
 #include <random>
@@ -11,13 +12,8 @@ struct ProcessorFixture
 {
     explicit ProcessorFixture (int channels = 2, double sampleRate = 44100.0, int blockSize = 512)
     {
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
         processor.setPlayHead (&playHead);
-        processor.prepareToPlay (sampleRate, blockSize);
+        prepareAsHost (processor, channels, sampleRate, blockSize);
     }
 
     void set (const juce::String& id, float plainValue)

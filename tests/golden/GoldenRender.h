@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ManualPlayHead.h"
+#include "PrepareAsHost.h"
 #include "PluginProcessor.h"
 
 #include <optional>
@@ -140,13 +141,8 @@ inline std::vector<juce::uint64> renderFingerprints (const GoldenScenario& scena
 {
     SpindrelAudioProcessor processor;
     ManualPlayHead playHead;
-    const auto set = scenario.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
     processor.setPlayHead (&playHead);
-    processor.prepareToPlay (scenario.sampleRate, scenario.preparedBlockSize);
+    prepareAsHost (processor, scenario.channels, scenario.sampleRate, scenario.preparedBlockSize);
 
     const auto setPlain = [&processor] (const juce::String& id, float value)
     {

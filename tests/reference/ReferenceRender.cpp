@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PrepareAsHost.h"
 #include "RenderScenario.h"
 
 // Renders one of the fixed scenarios through the plug-in's own code, in process, and writes the
@@ -20,13 +21,8 @@ int main (int argc, char** argv)
 
         SpindrelAudioProcessor processor;
         ManualPlayHead playHead;
-        const auto set = scenario.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
         processor.setPlayHead (&playHead);
-        processor.prepareToPlay (scenario.sampleRate, scenario.blockSize);
+        prepareAsHost (processor, scenario.channels, scenario.sampleRate, scenario.blockSize);
 
         const auto output = renderScenario (processor, playHead, scenario);
 

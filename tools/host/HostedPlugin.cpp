@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include "PrepareAsHost.h"
+
 std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& bundle, double sampleRate, int blockSize,
                                                   juce::String& error)
 {
@@ -35,17 +37,7 @@ HostedPlugin::HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> loaded)
 
 bool HostedPlugin::prepare (int numChannels, double sampleRate, int blockSize)
 {
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-
-    if (! instance->setBusesLayout (layout))
-        return false;
-
-    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    instance->prepareToPlay (sampleRate, blockSize);
-    return true;
+    return prepareAsHost (*instance, numChannels, sampleRate, blockSize);
 }
 
 void HostedPlugin::process (juce::AudioBuffer<float>& block)

@@ -1,5 +1,6 @@
 #include "ScheduledRender.h"
 
+#include "PrepareAsHost.h"
 #include "RenderError.h"
 
 namespace
@@ -17,16 +18,8 @@ void apply (const ScheduledChange& change, ManualPlayHead& playHead)
 
 void prepare (juce::AudioProcessor& processor, int numChannels, double sampleRate, int blockSize)
 {
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-
-    if ((numChannels != 1 && numChannels != 2) || ! processor.setBusesLayout (layout))
+    if (! prepareAsHost (processor, numChannels, sampleRate, blockSize))
         throw RenderError ("the plug-in takes mono or stereo audio, not " + juce::String (numChannels) + " channels");
-
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
 }
 } // namespace
 
