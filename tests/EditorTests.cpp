@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "SkinComparison.h"
 
 #include <EmbeddedResources.h>
 
@@ -34,32 +35,6 @@ struct LabelNotificationCounter : juce::Label::Listener
     void labelTextChanged (juce::Label*) override { ++notifications; }
     int notifications = 0;
 };
-
-// A skin image drawn onto the window's area the way the editor draws it.
-juce::Image skinAtWindowSize (const void* data, int size)
-{
-    const auto skin = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-    juce::Image image (juce::Image::ARGB, 800, 500, true);
-    juce::Graphics g (image);
-    g.drawImage (skin, { 0.0f, 0.0f, 800.0f, 500.0f }, juce::RectanglePlacement::stretchToFit);
-    return image;
-}
-
-double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    double sum = 0.0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y);
-            const auto q = b.getPixelAt (x, y);
-            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
-                 + std::abs (p.getBlue() - q.getBlue());
-        }
-
-    return sum / (3.0 * area.getWidth() * area.getHeight());
-}
 
 // Keeps a control's look-and-feel changes in view after the editor lets go of it: a child of the
 // control hears every change of its parent's look-and-feel.

@@ -1,5 +1,6 @@
 #include "HostedPlugin.h"
 #include "MessageLoop.h"
+#include "SkinComparison.h"
 #include "XDisplay.h"
 
 #include <EmbeddedResources.h>
@@ -12,31 +13,6 @@
 namespace
 {
 const juce::Point<int> windowPosition { 40, 30 };
-
-juce::Image skinAtWindowSize (const void* data, int size)
-{
-    const auto skin = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-    juce::Image image (juce::Image::RGB, 800, 500, true);
-    juce::Graphics g (image);
-    g.drawImage (skin, { 0.0f, 0.0f, 800.0f, 500.0f }, juce::RectanglePlacement::stretchToFit);
-    return image;
-}
-
-double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    double sum = 0.0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y);
-            const auto q = b.getPixelAt (x, y);
-            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
-                 + std::abs (p.getBlue() - q.getBlue());
-        }
-
-    return sum / (3.0 * area.getWidth() * area.getHeight());
-}
 
 int countDarkPixels (const juce::Image& image, juce::Rectangle<int> area)
 {
