@@ -5,6 +5,7 @@
 #include <EmbeddedResources.h>
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -26,6 +27,20 @@ juce::String valueText (const SpindrelAudioProcessor& processor, ValueKind kind,
     }
 
     return {};
+}
+
+// The value a label's typed text stands for: a note division's index, or the leading number.
+// None for a text that names no note division or reads as not-a-number.
+std::optional<float> readTypedValue (ValueKind kind, const juce::String& text)
+{
+    if (kind == ValueKind::noteDivision)
+    {
+        const auto index = SpindrelAudioProcessorEditor::noteDivisionIndexFromText (text);
+        return index >= 0 ? std::optional<float> ((float) index) : std::nullopt;
+    }
+
+    const auto number = NumberText::readFloat (text);
+    return std::isnan (number) ? std::nullopt : std::optional<float> (number);
 }
 
 juce::Typeface::Ptr createLabelTypeface()
@@ -57,7 +72,7 @@ struct PointerStyle
 // A rounded bar that stands upright above the centre at angle 0, its outer end 2 pixels
 // beyond the radius, turned clockwise by the knob's angle.
 void drawKnobPointer (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                  float rotaryStartAngle, float rotaryEndAngle, const PointerStyle& style)
+                      float rotaryStartAngle, float rotaryEndAngle, const PointerStyle& style)
 {
     const auto radius = (float) ((double) juce::jmin (width / 2, height / 2) * (double) style.radiusFactor);
     const auto centreX = (float) x + 0.5f * (float) width;
@@ -234,34 +249,17 @@ void SpindrelAudioProcessorEditor::initializeControls()
             if (showingParameterChange)
                 return;
 
-            const auto text = label.getText();
+            const auto typedValue = readTypedValue (kind, label.getText());
 
-            if (kind == ValueKind::noteDivision)
-            {
-                const auto index = noteDivisionIndexFromText (text);
-
-                if (index < 0)
-                {
-                    label.setText (noteDivisionNameFromValue (rawValue->load()), juce::dontSendNotification);
-                    return;
-                }
-
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
-                label.setText (noteDivisionNameFromValue ((float) index), juce::dontSendNotification);
-                return;
-            }
-
-            const auto typed = NumberText::readFloat (text);
-
-            if (std::isnan (typed))
+            if (! typedValue)
             {
                 label.setText (valueText (audioProcessor, kind, rawValue->load()), juce::dontSendNotification);
                 return;
             }
 
             // The range snaps and clamps; the label keeps the number as it was read.
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (typed));
-            label.setText (valueText (audioProcessor, kind, typed), juce::dontSendNotification);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (*typedValue));
+            label.setText (valueText (audioProcessor, kind, *typedValue), juce::dontSendNotification);
         };
     }
 }
@@ -291,7 +289,7 @@ void SpindrelAudioProcessorEditor::LargeSliderLookAndFeel::drawRotarySlider (juc
                                                                              float rotaryEndAngle, juce::Slider&)
 {
     drawKnobPointer (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle,
-                 { 0.97f, -2.0f, 4.0f, 0.75f, juce::Colour (0xffededed) });
+                     { 0.97f, -2.0f, 4.0f, 0.75f, juce::Colour (0xffededed) });
 }
 
 SpindrelAudioProcessorEditor::SmallSliderLookAndFeel::SmallSliderLookAndFeel()
@@ -304,7 +302,7 @@ void SpindrelAudioProcessorEditor::SmallSliderLookAndFeel::drawRotarySlider (juc
                                                                              float rotaryEndAngle, juce::Slider&)
 {
     drawKnobPointer (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle,
-                 { 0.85f, -1.0f, 2.0f, 0.9f, juce::Colours::white });
+                     { 0.85f, -1.0f, 2.0f, 0.9f, juce::Colours::white });
 
     // The ring sits in the slider's own coordinates; the knob area always starts at its origin.
     g.drawEllipse (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f, 1.0f);

@@ -5,6 +5,7 @@
 #include "SoftClip.h"
 #include "StateBlock.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -13,6 +14,12 @@ const juce::Identifier stateType { "PARAMETERS" };
 
 const juce::String percentSuffix { " %" };
 const juce::String decibelSuffix { " dB" };
+
+// The processor listens to every parameter, registered and unregistered in this order.
+const std::array<const juce::String*, 10> parameterIdsInHostOrder {
+    &ParameterIds::on,    &ParameterIds::speed, &ParameterIds::refresh, &ParameterIds::depth, &ParameterIds::shape,
+    &ParameterIds::offset, &ParameterIds::slice, &ParameterIds::input,   &ParameterIds::mix,   &ParameterIds::output
+};
 
 // -3 dB of headroom ahead of the output clipper.
 const float outputTrim = std::pow (10.0f, -0.15f);
@@ -48,19 +55,13 @@ SpindrelAudioProcessor::SpindrelAudioProcessor()
                   valueTreeState.getRawParameterValue (ParameterIds::mix),
                   valueTreeState.getRawParameterValue (ParameterIds::output) }
 {
-    for (const auto* id : { &ParameterIds::on, &ParameterIds::speed, &ParameterIds::refresh,
-                            &ParameterIds::depth, &ParameterIds::shape, &ParameterIds::offset,
-                            &ParameterIds::slice, &ParameterIds::input, &ParameterIds::mix,
-                            &ParameterIds::output })
+    for (const auto* id : parameterIdsInHostOrder)
         valueTreeState.addParameterListener (*id, this);
 }
 
 SpindrelAudioProcessor::~SpindrelAudioProcessor()
 {
-    for (const auto* id : { &ParameterIds::on, &ParameterIds::speed, &ParameterIds::refresh,
-                            &ParameterIds::depth, &ParameterIds::shape, &ParameterIds::offset,
-                            &ParameterIds::slice, &ParameterIds::input, &ParameterIds::mix,
-                            &ParameterIds::output })
+    for (const auto* id : parameterIdsInHostOrder)
         valueTreeState.removeParameterListener (*id, this);
 }
 
