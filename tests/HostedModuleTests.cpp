@@ -1,4 +1,4 @@
-#include "HostedPlugin.h"
+#include "ModuleChecks.h"
 #include "RenderScenario.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +30,8 @@ juce::AudioBuffer<float> referenceRender (const RenderScenario& scenario)
     file.loadFileAsData (data);
     file.deleteFile();
 
-    const int length = scenario.blockSize * scenario.numBlocks;
-    juce::AudioBuffer<float> output (scenario.channels, length);
-    EXPECT_EQ (data.getSize(), (size_t) (scenario.channels * length) * sizeof (float));
-    if (data.getSize() == (size_t) (scenario.channels * length) * sizeof (float))
-        for (int c = 0; c < scenario.channels; ++c)
-            std::memcpy (output.getWritePointer (c), static_cast<const float*> (data.getData()) + c * length,
-                         (size_t) length * sizeof (float));
+    juce::AudioBuffer<float> output;
+    EXPECT_TRUE (renderFromRawSamples (data, scenario, output)) << data.getSize() << " bytes";
     return output;
 }
 } // namespace
@@ -45,42 +40,14 @@ TEST (HostedModule, DescribesTheEffectToTheHost)
 {
     auto hosted = loadModule();
     ASSERT_NE (hosted, nullptr);
-    const auto description = hosted->plugin().getPluginDescription();
-    EXPECT_EQ (description.name, "Spindrel");
-    EXPECT_EQ (description.manufacturerName, "Quellmark");
-    EXPECT_EQ (description.version, "1.4.0");
-    EXPECT_EQ (description.category, "Fx");
-    EXPECT_FALSE (description.isInstrument);
-    EXPECT_FALSE (hosted->plugin().acceptsMidi());
-    EXPECT_TRUE (hosted->plugin().hasEditor());
+    expectSpindrelDescription (*hosted);
 }
 
-TEST (HostedModule, ListsTenParametersThenTheWrappersBypass)
+TEST (HostedModule, ListsTenParametersWithTheirTextsThenTheWrappersBypass)
 {
     auto hosted = loadModule();
     ASSERT_NE (hosted, nullptr);
-    const auto& parameters = hosted->plugin().getParameters();
-    const juce::StringArray names { "On", "Speed", "Refresh", "Depth", "Shape", "Offset", "Slice", "Input", "Mix", "Output", "Bypass" };
-    ASSERT_EQ (parameters.size(), names.size());
-    for (int i = 0; i < names.size(); ++i)
-        EXPECT_EQ (parameters[i]->getName (100), names[i]);
-
-    // Hosts see normalised values; the texts carry the plain ones.
-    struct Case { const char* name; float normalised; const char* text; };
-    for (const auto& c : { Case { "Speed", 7.0f / 19.0f, "1/16" }, Case { "Refresh", 1.0f, "2 BARS" },
-                           Case { "Mix", 1.0f, "100.00 %" }, Case { "Input", 0.5f, "0 dB" }, Case { "Output", 0.0f, "-24.00 dB" },
-                           Case { "Slice", 0.25f, "-50.00 %" }, Case { "Depth", 0.425f, "42.50" } })
-    {
-        auto* p = hosted->findParameter (c.name);
-        ASSERT_NE (p, nullptr) << c.name;
-        EXPECT_EQ (p->getText (c.normalised, 100), c.text) << c.name;
-    }
-
-    struct Default { const char* name; float normalised; };
-    for (const auto& d : { Default { "On", 1.0f }, Default { "Speed", 7.0f / 19.0f }, Default { "Refresh", 16.0f / 19.0f },
-                           Default { "Depth", 1.0f }, Default { "Shape", 0.5f }, Default { "Offset", 0.0f },
-                           Default { "Slice", 0.5f }, Default { "Input", 0.5f }, Default { "Mix", 1.0f }, Default { "Output", 0.5f } })
-        EXPECT_NEAR (hosted->findParameter (d.name)->getValue(), d.normalised, 1.0e-6f) << d.name;
+    expectSpindrelParameters (*hosted);
 }
 
 TEST (HostedModule, AcceptsMatchingMonoAndStereoLayoutsOnly)

@@ -95,3 +95,29 @@ inline juce::AudioBuffer<float> renderScenario (juce::AudioProcessor& processor,
     }
     return audio;
 }
+
+// A render as raw float samples, channel after channel: how renders pass between programs.
+inline juce::MemoryBlock rawSamplesOf (const juce::AudioBuffer<float>& render)
+{
+    juce::MemoryBlock samples;
+    for (int c = 0; c < render.getNumChannels(); ++c)
+        samples.append (render.getReadPointer (c), (size_t) render.getNumSamples() * sizeof (float));
+    return samples;
+}
+
+// The scenario's render read back from raw samples; silence, and false, when the size is not the scenario's.
+inline bool renderFromRawSamples (const juce::MemoryBlock& samples, const RenderScenario& scenario,
+                                  juce::AudioBuffer<float>& render)
+{
+    const int length = scenario.blockSize * scenario.numBlocks;
+    render.setSize (scenario.channels, length);
+    render.clear();
+
+    if (samples.getSize() != (size_t) (scenario.channels * length) * sizeof (float))
+        return false;
+
+    for (int c = 0; c < scenario.channels; ++c)
+        std::memcpy (render.getWritePointer (c), static_cast<const float*> (samples.getData()) + c * length,
+                     (size_t) length * sizeof (float));
+    return true;
+}

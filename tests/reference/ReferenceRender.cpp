@@ -26,12 +26,8 @@ int main (int argc, char** argv)
 
         const auto output = renderScenario (processor, playHead, scenario);
 
-        juce::FileOutputStream stream { juce::File (juce::String (argv[2])) };
-        stream.setPosition (0);
-        stream.truncate();
-        for (int c = 0; c < output.getNumChannels(); ++c)
-            stream.write (output.getReadPointer (c), (size_t) output.getNumSamples() * sizeof (float));
-        return stream.getStatus().wasOk() ? 0 : 1;
+        const auto samples = rawSamplesOf (output);
+        return juce::File (juce::String (argv[2])).replaceWithData (samples.getData(), samples.getSize()) ? 0 : 1;
     }
 
     std::fprintf (stderr, "unknown scenario %s\n", argv[1]);

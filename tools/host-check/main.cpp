@@ -35,9 +35,7 @@ int main (int argc, char** argv)
         }
 
         const auto output = renderScenario (hosted->plugin(), hosted->playHead, scenario);
-        juce::MemoryBlock samples;
-        for (int c = 0; c < output.getNumChannels(); ++c)
-            samples.append (output.getReadPointer (c), (size_t) output.getNumSamples() * sizeof (float));
+        auto samples = rawSamplesOf (output);
 
         juce::MemoryBlock state;
         hosted->plugin().getStateInformation (state);
