@@ -1,21 +1,10 @@
 #include "CycleTimeline.h"
 
+#include "CaptureEngine.h"
 #include "Parameters.h"
 
 namespace
 {
-// A note division's length in beats, in the order of noteDivisionNames: triplet, straight and
-// dotted from 1/64 to 1/2, then one and two bars of four beats.
-float noteDivisionBeats (int index)
-{
-    if (index >= 18)
-        return index == 18 ? 4.0f : 8.0f;
-
-    const double straight = std::pow (2.0, index / 3) / 16.0;
-    const double factors[] { 2.0 / 3.0, 1.0, 1.5 };
-    return (float) (straight * factors[index % 3]);
-}
-
 // Mirrors the engine's cycle bookkeeping, one sample at a time.
 class CycleSimulation
 {
@@ -89,7 +78,7 @@ public:
 private:
     int length (int index) const
     {
-        return (int) (((60.0f / storedBpm) * noteDivisionBeats (index)) * sampleRate);
+        return (int) (((60.0f / storedBpm) * CaptureEngine::noteDivisionBeats[(size_t) index]) * sampleRate);
     }
 
     const float sampleRate;
