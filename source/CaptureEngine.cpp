@@ -34,6 +34,9 @@ void CaptureEngine::prepare (double newSampleRate, int newNumChannels)
 
     if (sampleRate > 0.0f)
     {
+        // Every prepare starts from a new engine's settings, whatever was set before (the cycle
+        // above took its lengths from those); the processor copies its parameters in right
+        // after, so these defaults never reach the audio.
         resetParameterMirrors();
 
         resetRamps (fadeIn);
