@@ -1,6 +1,7 @@
-# Compiles the VST3 wrapper target against a patched copy of the JUCE header that makes it
-# allocate in every block (see the patch). The copy is made in the build tree from the installed
-# JUCE at configure time; JUCE itself is left untouched. Other JUCE versions are used as they are.
+# Compiles the VST3 wrapper target against a patched copy of the JUCE header, in which the
+# wrapper no longer allocates in every block (see the patch). The copy is made in the build tree
+# from the installed JUCE at configure time; JUCE itself is left untouched. Other JUCE versions
+# are used as they are.
 function(spindrel_patch_juce_vst3_wrapper target)
     set(patch "${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-vst3-mapping-by-reference.patch")
     set(header "juce_audio_processors/format_types/juce_VST3Common.h")

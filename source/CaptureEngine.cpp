@@ -5,13 +5,8 @@
 
 namespace
 {
-// Floats from here up no longer convert to int.
-constexpr float intLimit = 2147483648.0f;
-
 // +3 dB of drive into the saturator.
 const float driveGain = std::pow (10.0f, 0.15f);
-
-bool fitsInt (float value) { return value > -intLimit && value < intLimit; }
 } // namespace
 
 CaptureEngine::CaptureEngine() = default;
@@ -29,7 +24,7 @@ void CaptureEngine::prepare (double newSampleRate, int newNumChannels)
     // Room for the longest capture at the current tempo: the audio thread then allocates only
     // when the tempo slows down.
     const int longestLength = noteDivisionLength ((int) noteDivisionBeats.size() - 1);
-    if (numChannels > 0 && longestLength > 0 && longestLength <= maxCaptureLength)
+    if (numChannels > 0 && isStorableCaptureLength (longestLength))
         reserveCaptureStorage (numChannels, longestLength);
 
     restartCycle();
@@ -39,10 +34,13 @@ void CaptureEngine::prepare (double newSampleRate, int newNumChannels)
 
     if (sampleRate > 0.0f)
     {
+        // Every prepare starts from a new engine's settings, whatever was set before (the cycle
+        // above took its lengths from those); the processor copies its parameters in right
+        // after, so these defaults never reach the audio.
         resetParameterMirrors();
 
-        for (int i = 6; i < 10; ++i)
-            ramps[(size_t) i].reset();
+        resetRamps (fadeIn);
+        resetRamps (fadeOut);
     }
 }
 
@@ -60,21 +58,10 @@ void CaptureEngine::resetParameterMirrors()
     outputGainDb = 0.0f;
 }
 
-int CaptureEngine::noteDivisionLength (int index) const
+void CaptureEngine::resetRamps (RampPair pairRamps)
 {
-    const float length = ((60.0f / bpm) * noteDivisionBeats[(size_t) index]) * sampleRate;
-
-    // A tempo accepted at one sample rate may overflow after a prepare at a higher one.
-    return fitsInt (length) ? (int) length : 0;
-}
-
-bool CaptureEngine::isUsableTempo (float candidateBpm) const
-{
-    if (! (std::isfinite (candidateBpm) && candidateBpm > 0.0f && fitsInt (candidateBpm * 100.0f)))
-        return false;
-
-    // Every note division, up to two bars, must have a length that fits an int.
-    return fitsInt (((60.0f / candidateBpm) * noteDivisionBeats.back()) * sampleRate);
+    ramp (pairRamps, 0).reset();
+    ramp (pairRamps, 1).reset();
 }
 
 void CaptureEngine::prepareCaptureBuffer()
@@ -84,7 +71,7 @@ void CaptureEngine::prepareCaptureBuffer()
     clearCapturedSamples();
     writePos = 0;
 
-    if (numChannels > 0 && length > 0 && length <= maxCaptureLength
+    if (numChannels > 0 && isStorableCaptureLength (length)
         && (numChannels != captureBuffer.getNumChannels() || length != captureBuffer.getNumSamples()))
     {
         // Storage that cannot be had keeps the previous buffer.
@@ -153,8 +140,9 @@ void CaptureEngine::restartCycle()
     step.C = step.W * 0.5f;
     step.crossfadeStart = (int) (step.C - sampleRate * 0.005f);
 
-    for (int i = 0; i < 6; ++i)
-        ramps[(size_t) i].reset();
+    resetRamps (midpointCrossfade);
+    resetRamps (gateIntoEffect);
+    resetRamps (gateOutOfEffect);
 }
 
 float CaptureEngine::motionCurve (float x, bool flip) const
@@ -250,19 +238,19 @@ forcedinline CaptureEngine::ChannelStep CaptureEngine::readCapturedSample (float
     if (channel >= captureBuffer.getNumChannels())
         return result;
 
-    const int pair = channel % 2;
+    const int parity = channel % 2;
     const int w = captureBuffer.getNumSamples();
 
     float* captured = captureBuffer.getWritePointer (channel);
     captured[writePos] = x;
 
-    auto& gate = ramps[(size_t) (step.toDry ? 4 + pair : 2 + pair)];
-    auto& crossfade = ramps[(size_t) pair];
+    auto& gate = ramp (step.toDry ? gateOutOfEffect : gateIntoEffect, parity);
+    auto& crossfade = ramp (midpointCrossfade, parity);
 
     // Once the fade-out has finished, or the gate out of the effect has and passes the dry
     // input, the driven signal is not heard: neither read nor the drive is needed. The ramps
     // step on all the same, as their progress is heard later.
-    if ((! on && ramps[(size_t) (8 + pair)].isFinished) || (step.toDry && gate.isFinished))
+    if ((! on && ramp (fadeOut, parity).isFinished) || (step.toDry && gate.isFinished))
     {
         if (step.crossfading)
             crossfade.process (0.0f, 0.0f);
@@ -299,25 +287,22 @@ forcedinline float CaptureEngine::gateCapturedSample (const ChannelStep& channel
     if (! channelStep.isDriven)
         return channelStep.y;
 
-    const int pair = channel % 2;
-    auto& gate = ramps[(size_t) (step.toDry ? 4 + pair : 2 + pair)];
+    auto& gate = ramp (step.toDry ? gateOutOfEffect : gateIntoEffect, channel % 2);
 
     return step.toDry ? gate.process (channelStep.y, channelStep.x)
                       : gate.process (channelStep.x, channelStep.y);
 }
 
-forcedinline float CaptureEngine::applyPowerStage (float y, int pair, bool on)
+forcedinline float CaptureEngine::applyPowerStage (float y, int parity, bool on)
 {
     if (on)
     {
-        ramps[8].reset();
-        ramps[9].reset();
-        return ramps[(size_t) (6 + pair)].process (0.0f, y);
+        resetRamps (fadeOut);
+        return ramp (fadeIn, parity).process (0.0f, y);
     }
 
-    ramps[6].reset();
-    ramps[7].reset();
-    return ramps[(size_t) (8 + pair)].process (y, 0.0f);
+    resetRamps (fadeIn);
+    return ramp (fadeOut, parity).process (y, 0.0f);
 }
 
 void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, bool isPlaying)
@@ -330,8 +315,8 @@ void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, boo
 
     // An unusable host tempo (zero, negative, not finite, or too slow for the lengths to fit
     // an int) is never stored; the engine keeps its last tempo.
-    const bool tempoUsable = isUsableTempo (newBpm);
-    const int tempoKey = tempoUsable ? (int) (newBpm * 100.0f) : 0;
+    const bool tempoUsable = isUsableTempo (newBpm, sampleRate);
+    const int newTempoKey = tempoUsable ? tempoKey (newBpm) : 0;
 
     const int numSamples = buffer.getNumSamples();
     const int bufferChannels = buffer.getNumChannels();
@@ -344,12 +329,12 @@ void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, boo
 
         // Once stored the tempo matches the key, so only the first sample of a block can
         // store it, after its own cycle start.
-        if (i == 0 && tempoUsable && (int) (bpm * 100.0f) != tempoKey)
+        if (i == 0 && tempoUsable && tempoKey (bpm) != newTempoKey)
             bpm = newBpm;
 
-        bool capturing = writePos < captureBuffer.getNumSamples() - 1;
+        bool capturing = capturesAt (writePos, captureBuffer.getNumSamples());
 
-        if ((float) (refreshLength - 1) * offsetFraction (offsetPercent) > (float) offsetCounter)
+        if (isWaitingForOffset (refreshLength, offsetFraction (offsetPercent), offsetCounter))
         {
             capturing = false;
             ++offsetCounter;
@@ -386,13 +371,10 @@ void CaptureEngine::process (juce::AudioBuffer<float>& buffer, float newBpm, boo
 
             // Fully faded in, the power stage leaves every channel as it is and only keeps the
             // fade-out ready.
-            const bool fadedIn = ramps[6].isFinished && (bufferChannels < 2 || ramps[7].isFinished);
+            const bool fadedIn = ramp (fadeIn, 0).isFinished && (bufferChannels < 2 || ramp (fadeIn, 1).isFinished);
 
             if (on && fadedIn && bufferChannels > 0)
-            {
-                ramps[8].reset();
-                ramps[9].reset();
-            }
+                resetRamps (fadeOut);
             else
             {
                 for (int channel = 0; channel < bufferChannels; ++channel)

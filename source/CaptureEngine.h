@@ -44,9 +44,18 @@ public:
     int sampleCounter = 0;
     int offsetCounter = 0;
 
-    // 0-1 midpoint crossfade, 2-3 slice gate into the effect, 4-5 slice gate out of it,
-    // 6-7 fade-in while on, 8-9 fade-out while off; even channels use the first of each pair.
-    std::array<CrossfadeRamp, 10> ramps;
+    // The ramps come in pairs, each pair's first for the channels of even index and its second
+    // for the odd ones; a pair is named by the slot of its first ramp.
+    enum RampPair
+    {
+        midpointCrossfade = 0, // from the trailing read to the replay read; reset every cycle
+        gateIntoEffect = 2,    // slice gate from the dry input to the driven signal; reset every cycle
+        gateOutOfEffect = 4,   // slice gate from the driven signal to the dry input; reset every cycle
+        fadeIn = 6,            // from silence while on
+        fadeOut = 8,           // to silence while off
+        rampCount = 10
+    };
+    std::array<CrossfadeRamp, rampCount> ramps;
 
     // The longest capture stored, per channel: two bars at 20 BPM and 384 kHz fit. A longer
     // capture keeps the previous buffer, as one of no length does.
@@ -62,9 +71,50 @@ public:
         4.0f,         8.0f
     };
 
+    // The rules that time the cycles, as functions of their inputs alone, so that whatever
+    // charts the engine's cycles from outside follows the very same ones.
+
+    // A note division's length in samples, or 0 where it would not fit an int, as a tempo
+    // accepted at one sample rate may not after a prepare at a higher one.
+    static int noteDivisionLength (int index, float tempo, float rate)
+    {
+        const float length = ((60.0f / tempo) * noteDivisionBeats[(size_t) index]) * rate;
+        return fitsInt (length) ? (int) length : 0;
+    }
+
+    // A host tempo the engine stores: positive, finite, and slow enough for every note
+    // division's length to fit an int. Any other keeps the tempo stored before.
+    static bool isUsableTempo (float tempo, float rate)
+    {
+        return std::isfinite (tempo) && tempo > 0.0f && fitsInt (tempo * 100.0f)
+            && fitsInt (((60.0f / tempo) * noteDivisionBeats.back()) * rate);
+    }
+
+    // Tempos are told apart by their whole hundredths: a new one is stored only when these differ.
+    static int tempoKey (float tempo) { return (int) (tempo * 100.0f); }
+
+    // A capture length that gets a buffer; any other keeps the previous buffer.
+    static bool isStorableCaptureLength (int length) { return length > 0 && length <= maxCaptureLength; }
+
+    // A capture of `length` samples takes every write position but its last.
+    static bool capturesAt (int position, int length) { return position < length - 1; }
+
+    static float fractionOfPercent (float percent) { return percent / 100.0f; }
+
+    // Whether a cycle of `cycleLength` samples, `waited` samples into its offset wait, waits on.
+    static bool isWaitingForOffset (int cycleLength, float offsetFraction, int waited)
+    {
+        return (float) (cycleLength - 1) * offsetFraction > (float) waited;
+    }
+
 private:
-    int noteDivisionLength (int index) const;
-    bool isUsableTempo (float candidateBpm) const;
+    // Floats from here up no longer convert to int.
+    static constexpr float intLimit = 2147483648.0f;
+    static bool fitsInt (float value) { return value > -intLimit && value < intLimit; }
+
+    int noteDivisionLength (int index) const { return noteDivisionLength (index, bpm, sampleRate); }
+    CrossfadeRamp& ramp (RampPair pairRamps, int parity) { return ramps[(size_t) (pairRamps + parity)]; }
+    void resetRamps (RampPair pairRamps);
     void prepareCaptureBuffer();
     void clearCapturedSamples();
     bool reserveCaptureStorage (int channels, int length);
@@ -109,8 +159,8 @@ private:
 
     // Mirrors read at every sample, converted again only when their value changes.
     using Conversion = CachedConversion<float (*) (float)>;
-    Conversion offsetFraction { [] (float percent) { return percent / 100.0f; } };
-    Conversion shapeFraction { [] (float percent) { return percent / 100.0f; } };
+    Conversion offsetFraction { fractionOfPercent };
+    Conversion shapeFraction { fractionOfPercent };
     Conversion depthWeight { [] (float percent) { return percent / 100.0f * 0.5f + 0.5f; } };
     Conversion sliceShare { [] (float percent) { return std::abs (percent) / 100.0f; } };
 

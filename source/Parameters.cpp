@@ -1,7 +1,7 @@
 #include "Parameters.h"
 
-// Defined in one translation unit, each identifier just before its display name, so that
-// static initialisation builds them in host order.
+// Each identifier beside its display name. Hosts list the parameters in the order in which
+// createParameterLayout adds them, not in this one.
 const juce::String ParameterIds::on { "on" };
 const juce::String ParameterNames::on { "On" };
 const juce::String ParameterIds::speed { "speed" };

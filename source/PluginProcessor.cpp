@@ -118,6 +118,7 @@ const juce::String SpindrelAudioProcessor::getName() const { return "Spindrel"; 
 
 void SpindrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // The engine's prepare puts its parameter mirrors back to their defaults.
     engine.prepare (sampleRate, getTotalNumOutputChannels());
     updateEngineParameters();
 

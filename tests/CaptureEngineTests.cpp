@@ -118,17 +118,19 @@ TEST (CaptureEngine, WorkedCycleCapturesAndCrossfadesWhereExpected)
         int captured = 0;
         int crossfadeStart = -1, crossfadeEnd = -1;
 
+        const auto& crossfade = engine.ramps[CaptureEngine::midpointCrossfade];
+
         for (int n = 0; n < 44100; ++n)
         {
             const int before = n == 0 ? 0 : engine.writePos;
-            const bool wasFinished = n == 0 ? false : engine.ramps[0].isFinished;
-            const int crossfadeStepsBefore = n == 0 ? 0 : engine.ramps[0].stepCount;
+            const bool wasFinished = n == 0 ? false : crossfade.isFinished;
+            const int crossfadeStepsBefore = n == 0 ? 0 : crossfade.stepCount;
             run.step (0.1f);
             captured += engine.writePos - before;
 
-            if (engine.ramps[0].stepCount == 1 && crossfadeStepsBefore == 0)
+            if (crossfade.stepCount == 1 && crossfadeStepsBefore == 0)
                 crossfadeStart = before;
-            if (engine.ramps[0].isFinished && ! wasFinished)
+            if (crossfade.isFinished && ! wasFinished)
                 crossfadeEnd = before - 1;
         }
 
@@ -205,7 +207,7 @@ TEST (CaptureEngine, SpeedLongerThanRefreshOnlyEverTrails)
     {
         run.step (0.25f);
         ASSERT_LT (run.engine.writePos, 87979) << "the midpoint crossfade is never reached";
-        ASSERT_EQ (run.engine.ramps[0].stepCount, 0);
+        ASSERT_EQ (run.engine.ramps[CaptureEngine::midpointCrossfade].stepCount, 0);
     }
     EXPECT_EQ (run.engine.captureBuffer.getNumSamples(), 176400);
     EXPECT_EQ (run.engine.writePos, 5512);
@@ -234,8 +236,8 @@ TEST (CaptureEngine, StoppedTransportLeavesTheBlockUntouchedAndRewinds)
     EXPECT_EQ (run.engine.sampleCounter, 0);
     EXPECT_EQ (run.engine.offsetCounter, 0);
     EXPECT_EQ (run.engine.bpm, 120.0f) << "a stopped transport stores no tempo";
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (run.engine.ramps[(size_t) i].stepCount, 0);
+    for (int i = CaptureEngine::midpointCrossfade; i < CaptureEngine::fadeIn; ++i)
+        EXPECT_EQ (run.engine.ramps[(size_t) i].stepCount, 0) << "the cycle's ramps restart";
 
     // The first running sample is sample 0 of a new cycle, captured at once with offset 0.
     run.apply ({});

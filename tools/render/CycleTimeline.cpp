@@ -5,7 +5,7 @@
 
 namespace
 {
-// Mirrors the engine's cycle bookkeeping, one sample at a time.
+// Follows the engine's cycle bookkeeping one sample at a time, with the engine's own rules.
 class CycleSimulation
 {
 public:
@@ -22,8 +22,11 @@ public:
     void restart (juce::int64 sample)
     {
         endCapture (sample);
-        captureLength = length (speedIndex);
-        refreshLength = length (refreshIndex);
+
+        if (const int length = lengthOf (speedIndex); CaptureEngine::isStorableCaptureLength (length))
+            captureLength = length;
+
+        refreshLength = lengthOf (refreshIndex);
         sampleCounter = 0;
         offsetCounter = 0;
         writePos = 0;
@@ -41,12 +44,15 @@ public:
             cycleBeginsAtNextSample = false;
         }
 
-        if ((int) (storedBpm * 100.0f) != (int) ((float) hostBpm * 100.0f))
-            storedBpm = (float) hostBpm;
+        const auto tempo = (float) hostBpm;
 
-        bool capturing = writePos < captureLength - 1;
+        if (CaptureEngine::isUsableTempo (tempo, sampleRate)
+            && CaptureEngine::tempoKey (storedBpm) != CaptureEngine::tempoKey (tempo))
+            storedBpm = tempo;
 
-        if ((float) (refreshLength - 1) * (offsetPercent / 100.0f) > (float) offsetCounter)
+        bool capturing = CaptureEngine::capturesAt (writePos, captureLength);
+
+        if (CaptureEngine::isWaitingForOffset (refreshLength, CaptureEngine::fractionOfPercent (offsetPercent), offsetCounter))
         {
             capturing = false;
             ++offsetCounter;
@@ -76,14 +82,13 @@ public:
     }
 
 private:
-    int length (int index) const
-    {
-        return (int) (((60.0f / storedBpm) * CaptureEngine::noteDivisionBeats[(size_t) index]) * sampleRate);
-    }
+    int lengthOf (int index) const { return CaptureEngine::noteDivisionLength (index, storedBpm, sampleRate); }
 
     const float sampleRate;
     CycleTimeline& timeline;
     float storedBpm = 120.0f;
+
+    // A length the engine cannot store leaves it with the capture it had (none at first).
     int captureLength = 0;
     int refreshLength = 0;
     int sampleCounter = 0;

@@ -1,6 +1,6 @@
 #include "PluginParameter.h"
 
-#include "NumberText.h"
+#include "PlainNumber.h"
 #include "Parameters.h"
 #include "RenderError.h"
 

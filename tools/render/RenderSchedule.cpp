@@ -1,6 +1,6 @@
 #include "RenderSchedule.h"
 
-#include "NumberText.h"
+#include "PlainNumber.h"
 #include "RenderError.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "AudioFiles.h"
 #include "CycleTimeline.h"
 #include "HostedPlugin.h"
-#include "NumberText.h"
+#include "PlainNumber.h"
 #include "RenderError.h"
 #include "RenderPlot.h"
 #include "TestLoop.h"
