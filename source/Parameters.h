@@ -2,7 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// Identifiers double as the keys of the saved state and the host's parameter order.
+// Identifiers double as the keys of the saved state; they are declared in the order in which
+// createParameterLayout adds the parameters, which is the order hosts list them in.
 namespace ParameterIds
 {
 extern const juce::String on;
