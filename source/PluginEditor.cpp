@@ -314,6 +314,11 @@ SpindrelAudioProcessorEditor::LargeLabelLookAndFeel::LargeLabelLookAndFeel()
     setColour (juce::Label::outlineColourId, juce::Colours::transparentWhite);
     setColour (juce::Label::backgroundColourId, juce::Colours::transparentWhite);
     setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentWhite);
+
+    // The typing field is transparent over the light skin, but the label hands it LookAndFeel_V4's
+    // dark-scheme text colour, white; the field's text, selected or not, is the label's black.
+    setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
+    setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
 }
 
 void SpindrelAudioProcessorEditor::LargeLabelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,

@@ -41,7 +41,8 @@ public:
                                float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
     };
 
-    // ...and black value texts over plain ground, whose typing field stays centred and unframed.
+    // ...and black value texts over plain ground, shown or typed, whose typing field stays centred
+    // and unframed.
     class LargeLabelLookAndFeel : public juce::LookAndFeel_V4
     {
     public:
