@@ -176,6 +176,7 @@ void SpindrelAudioProcessorEditor::initializeControls()
     onButton.setState (juce::Button::buttonNormal);
     onButton.setClickingTogglesState (true);
     onButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    onButton.setComponentID (ParameterIds::on + "Button");
     addAndMakeVisible (onButton);
     onAttachment = std::make_unique<ButtonAttachment> (valueTreeState, ParameterIds::on, onButton);
     onButton.onStateChange = [this] { repaint(); };
@@ -194,6 +195,7 @@ void SpindrelAudioProcessorEditor::initializeControls()
         slider.setLookAndFeel (isNoteDivision ? static_cast<juce::LookAndFeel*> (&largeSliderLookAndFeel)
                                               : static_cast<juce::LookAndFeel*> (&smallSliderLookAndFeel));
         slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        slider.setComponentID (knob.parameterId + "Slider");
         addAndMakeVisible (slider);
         // Made before the callbacks, so the attachment's first setting of the knob runs none of them.
         knob.attachment = std::make_unique<SliderAttachment> (valueTreeState, knob.parameterId, slider);
@@ -217,6 +219,7 @@ void SpindrelAudioProcessorEditor::initializeControls()
         label.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         label.setLookAndFeel (&largeLabelLookAndFeel);
         label.setText (valueText (audioProcessor, kind, rawValue->load()), juce::dontSendNotification);
+        label.setComponentID (knob.parameterId + "Label");
         addAndMakeVisible (label);
 
         // The typing field opens on the parameter's value, whatever the label showed, selected in full
