@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Rebuilds the skin generator, redraws both skins into resources/ and checks them.
+# Builds the skin generator in the project's build tree, redraws both skins into resources/ from
+# the control bounds in source/PanelLayout.h and checks them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD_DIR="${BUILD_DIR:-build}/skin-generator"
+BUILD_DIR="${BUILD_DIR:-build}"
 
-cmake -S tools/skin-generator -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$BUILD_DIR" --target SpindrelSkinGenerator -j"$(nproc)"
 
-GENERATOR="$BUILD_DIR/SpindrelSkinGenerator_artefacts/Release/SpindrelSkinGenerator"
+GENERATOR="$BUILD_DIR/tools/skin-generator/SpindrelSkinGenerator"
 "$GENERATOR" resources/DMSans-Regular.ttf resources
 "$GENERATOR" --check "resources/Spindrel Skin On.png" "resources/Spindrel Skin Off.png"

@@ -95,6 +95,31 @@ void setTransparentRotaryColours (juce::LookAndFeel& lookAndFeel)
 }
 } // namespace
 
+struct SpindrelAudioProcessorEditor::Knob
+{
+    juce::Slider& slider;
+    std::unique_ptr<SliderAttachment>& attachment;
+    juce::Label& label;
+    const juce::String& parameterId;
+    ValueKind kind;
+    const PanelLayout::Knob& place;
+};
+
+std::array<SpindrelAudioProcessorEditor::Knob, 9> SpindrelAudioProcessorEditor::knobs()
+{
+    return { {
+        { speedSlider,   speedAttachment,   speedLabel,   ParameterIds::speed,   ValueKind::noteDivision, PanelLayout::speed },
+        { refreshSlider, refreshAttachment, refreshLabel, ParameterIds::refresh, ValueKind::noteDivision, PanelLayout::refresh },
+        { depthSlider,   depthAttachment,   depthLabel,   ParameterIds::depth,   ValueKind::percent,      PanelLayout::depth },
+        { shapeSlider,   shapeAttachment,   shapeLabel,   ParameterIds::shape,   ValueKind::percent,      PanelLayout::shape },
+        { offsetSlider,  offsetAttachment,  offsetLabel,  ParameterIds::offset,  ValueKind::percent,      PanelLayout::offset },
+        { sliceSlider,   sliceAttachment,   sliceLabel,   ParameterIds::slice,   ValueKind::percent,      PanelLayout::slice },
+        { inputSlider,   inputAttachment,   inputLabel,   ParameterIds::input,   ValueKind::decibels,     PanelLayout::input },
+        { mixSlider,     mixAttachment,     mixLabel,     ParameterIds::mix,     ValueKind::percent,      PanelLayout::mix },
+        { outputSlider,  outputAttachment,  outputLabel,  ParameterIds::output,  ValueKind::decibels,     PanelLayout::output },
+    } };
+}
+
 SpindrelAudioProcessorEditor::SpindrelAudioProcessorEditor (SpindrelAudioProcessor& processorToEdit,
                                                             juce::AudioProcessorValueTreeState& state)
     : AudioProcessorEditor (processorToEdit),
@@ -102,16 +127,16 @@ SpindrelAudioProcessorEditor::SpindrelAudioProcessorEditor (SpindrelAudioProcess
       audioProcessor (processorToEdit)
 {
     initializeControls();
-    setSize (800, 500);
+    setSize (PanelLayout::windowWidth, PanelLayout::windowHeight);
 }
 
 SpindrelAudioProcessorEditor::~SpindrelAudioProcessorEditor()
 {
-    for (auto* control : std::initializer_list<juce::Component*> {
-             &inputSlider, &inputLabel, &mixSlider, &mixLabel, &outputSlider, &outputLabel,
-             &speedSlider, &refreshSlider, &depthSlider, &shapeSlider, &offsetSlider, &sliceSlider,
-             &speedLabel, &refreshLabel, &depthLabel, &shapeLabel, &offsetLabel, &sliceLabel })
-        control->setLookAndFeel (nullptr);
+    for (const auto& knob : knobs())
+    {
+        knob.slider.setLookAndFeel (nullptr);
+        knob.label.setLookAndFeel (nullptr);
+    }
 }
 
 void SpindrelAudioProcessorEditor::paint (juce::Graphics& g)
@@ -130,25 +155,13 @@ void SpindrelAudioProcessorEditor::paint (juce::Graphics& g)
 
 void SpindrelAudioProcessorEditor::resized()
 {
-    onButton.setBounds (377, 151, 47, 23);
-    speedSlider.setBounds (65, 149, 166, 166);
-    refreshSlider.setBounds (569, 149, 166, 166);
-    speedLabel.setBounds (76, 88, 145, 25);
-    refreshLabel.setBounds (579, 88, 145, 25);
-    depthSlider.setBounds (334, 229, 38, 38);
-    shapeSlider.setBounds (429, 229, 38, 38);
-    offsetSlider.setBounds (334, 309, 38, 38);
-    sliceSlider.setBounds (429, 309, 38, 38);
-    depthLabel.setBounds (320, 212, 64, 13);
-    shapeLabel.setBounds (415, 212, 64, 13);
-    offsetLabel.setBounds (320, 293, 64, 13);
-    sliceLabel.setBounds (415, 293, 64, 13);
-    inputSlider.setBounds (46, 414, 38, 38);
-    mixSlider.setBounds (375, 414, 38, 38);
-    outputSlider.setBounds (703, 414, 38, 38);
-    inputLabel.setBounds (33, 397, 64, 13);
-    mixLabel.setBounds (362, 397, 64, 13);
-    outputLabel.setBounds (690, 397, 64, 13);
+    onButton.setBounds (PanelLayout::onButton);
+
+    for (const auto& knob : knobs())
+    {
+        knob.slider.setBounds (knob.place.knob);
+        knob.label.setBounds (knob.place.label);
+    }
 }
 
 void SpindrelAudioProcessorEditor::initializeControls()
@@ -163,32 +176,12 @@ void SpindrelAudioProcessorEditor::initializeControls()
     onButton.setState (juce::Button::buttonNormal);
     onButton.setClickingTogglesState (true);
     onButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    onButton.setComponentID (ParameterIds::on + "Button");
     addAndMakeVisible (onButton);
     onAttachment = std::make_unique<ButtonAttachment> (valueTreeState, ParameterIds::on, onButton);
     onButton.onStateChange = [this] { repaint(); };
 
-    struct Knob
-    {
-        juce::Slider& slider;
-        std::unique_ptr<SliderAttachment>& attachment;
-        juce::Label& label;
-        const juce::String& parameterId;
-        ValueKind kind;
-    };
-
-    const Knob knobs[] = {
-        { speedSlider,   speedAttachment,   speedLabel,   ParameterIds::speed,   ValueKind::noteDivision },
-        { refreshSlider, refreshAttachment, refreshLabel, ParameterIds::refresh, ValueKind::noteDivision },
-        { depthSlider,   depthAttachment,   depthLabel,   ParameterIds::depth,   ValueKind::percent },
-        { shapeSlider,   shapeAttachment,   shapeLabel,   ParameterIds::shape,   ValueKind::percent },
-        { offsetSlider,  offsetAttachment,  offsetLabel,  ParameterIds::offset,  ValueKind::percent },
-        { sliceSlider,   sliceAttachment,   sliceLabel,   ParameterIds::slice,   ValueKind::percent },
-        { inputSlider,   inputAttachment,   inputLabel,   ParameterIds::input,   ValueKind::decibels },
-        { mixSlider,     mixAttachment,     mixLabel,     ParameterIds::mix,     ValueKind::percent },
-        { outputSlider,  outputAttachment,  outputLabel,  ParameterIds::output,  ValueKind::decibels },
-    };
-
-    for (const auto& knob : knobs)
+    for (const auto& knob : knobs())
     {
         const auto kind = knob.kind;
         const auto isNoteDivision = kind == ValueKind::noteDivision;
@@ -202,6 +195,7 @@ void SpindrelAudioProcessorEditor::initializeControls()
         slider.setLookAndFeel (isNoteDivision ? static_cast<juce::LookAndFeel*> (&largeSliderLookAndFeel)
                                               : static_cast<juce::LookAndFeel*> (&smallSliderLookAndFeel));
         slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        slider.setComponentID (knob.parameterId + "Slider");
         addAndMakeVisible (slider);
         // Made before the callbacks, so the attachment's first setting of the knob runs none of them.
         knob.attachment = std::make_unique<SliderAttachment> (valueTreeState, knob.parameterId, slider);
@@ -225,6 +219,7 @@ void SpindrelAudioProcessorEditor::initializeControls()
         label.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         label.setLookAndFeel (&largeLabelLookAndFeel);
         label.setText (valueText (audioProcessor, kind, rawValue->load()), juce::dontSendNotification);
+        label.setComponentID (knob.parameterId + "Label");
         addAndMakeVisible (label);
 
         // The typing field opens on the parameter's value, whatever the label showed, selected in full
@@ -314,6 +309,11 @@ SpindrelAudioProcessorEditor::LargeLabelLookAndFeel::LargeLabelLookAndFeel()
     setColour (juce::Label::outlineColourId, juce::Colours::transparentWhite);
     setColour (juce::Label::backgroundColourId, juce::Colours::transparentWhite);
     setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentWhite);
+
+    // The typing field is transparent over the light skin, but the label hands it LookAndFeel_V4's
+    // dark-scheme text colour, white; the field's text, selected or not, is the label's black.
+    setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
+    setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
 }
 
 void SpindrelAudioProcessorEditor::LargeLabelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,

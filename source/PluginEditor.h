@@ -1,8 +1,11 @@
 #pragma once
 
+#include "PanelLayout.h"
 #include "PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
 
 // The plug-in's fixed 800 by 500 window: one of two skin images with knobs, value labels and an
 // invisible switch area on top, all bound to the processor's parameter tree.
@@ -41,7 +44,8 @@ public:
                                float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
     };
 
-    // ...and black value texts over plain ground, whose typing field stays centred and unframed.
+    // ...and black value texts over plain ground, shown or typed, whose typing field stays centred
+    // and unframed.
     class LargeLabelLookAndFeel : public juce::LookAndFeel_V4
     {
     public:
@@ -54,6 +58,10 @@ public:
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    // A knob with its label, the parameter both show and their place on the panel.
+    struct Knob;
+    std::array<Knob, 9> knobs();
 
     void initializeControls();
 

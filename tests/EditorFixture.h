@@ -9,19 +9,28 @@ namespace juce
 inline void PrintTo (const String& text, std::ostream* stream) { *stream << '"' << text << '"'; }
 } // namespace juce
 
-// A processor with its editor, and the editor's controls found by the order in which the editor
-// adds them: the switch area first, then knob and label of each parameter.
+// A processor with its editor, and the editor's controls found by their component IDs: the
+// parameter's identifier followed by "Button", "Slider" or "Label".
 class EditorFixture : public testing::Test
 {
 protected:
+    template <typename ComponentType>
+    static ComponentType& control (const juce::Component& editor, const juce::String& componentId)
+    {
+        auto* component = dynamic_cast<ComponentType*> (editor.findChildWithID (componentId));
+        if (component == nullptr)
+            throw std::logic_error ("the editor has no control of the expected type with ID " + componentId.toStdString());
+        return *component;
+    }
+
     static inline const juce::StringArray knobParameterIds { "speed", "refresh", "depth", "shape", "offset",
                                                              "slice", "input", "mix", "output" };
 
     void openEditor() { editor = std::make_unique<SpindrelAudioProcessorEditor> (processor, processor.valueTreeState); }
 
-    juce::Button& onButton() const { return child<juce::Button> (0); }
-    juce::Slider& slider (const juce::String& parameterId) const { return child<juce::Slider> (1 + 2 * knobIndex (parameterId)); }
-    juce::Label& label (const juce::String& parameterId) const { return child<juce::Label> (2 + 2 * knobIndex (parameterId)); }
+    juce::Button& onButton() const { return control<juce::Button> (*editor, "onButton"); }
+    juce::Slider& slider (const juce::String& parameterId) const { return control<juce::Slider> (*editor, parameterId + "Slider"); }
+    juce::Label& label (const juce::String& parameterId) const { return control<juce::Label> (*editor, parameterId + "Label"); }
 
     // Writes a plain value as a host would.
     void setParameter (const juce::String& parameterId, float value)
@@ -37,21 +46,4 @@ protected:
 
     SpindrelAudioProcessor processor;
     std::unique_ptr<SpindrelAudioProcessorEditor> editor;
-
-private:
-    static int knobIndex (const juce::String& parameterId)
-    {
-        const auto index = knobParameterIds.indexOf (parameterId);
-        jassert (index >= 0);
-        return index;
-    }
-
-    template <typename ComponentType>
-    ComponentType& child (int index) const
-    {
-        auto* component = dynamic_cast<ComponentType*> (editor->getChildComponent (index));
-        if (component == nullptr)
-            throw std::logic_error ("editor child " + std::to_string (index) + " is not of the expected type");
-        return *component;
-    }
 };

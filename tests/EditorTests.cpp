@@ -113,7 +113,7 @@ TEST_F (EditorTest, LabelsUseTheEmbeddedTypefaceParsedOncePerModule)
 
     SpindrelAudioProcessor secondProcessor;
     const SpindrelAudioProcessorEditor secondEditor (secondProcessor, secondProcessor.valueTreeState);
-    const auto& secondMixLabel = dynamic_cast<const juce::Label&> (*secondEditor.getChildComponent (16));
+    const auto& secondMixLabel = control<juce::Label> (secondEditor, "mixLabel");
     EXPECT_EQ (secondMixLabel.getFont().getTypefacePtr(), firstEditorsTypeface);
     EXPECT_TRUE (secondMixLabel.getFont() == label ("mix").getFont());
 }

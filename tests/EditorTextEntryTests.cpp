@@ -1,7 +1,10 @@
 #include "EditorFixture.h"
 #include "MessageLoop.h"
+#include "XDisplay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 // Typing into the value labels as a user does: the editor sits in a real window on the desktop,
 // so the typing field holds keyboard focus and keys arrive through the window's peer.
@@ -37,6 +40,61 @@ struct HostWriteCounter : juce::AudioProcessorParameter::Listener
     int writes = 0;
     int gestures = 0;
 };
+
+// Relative luminance and contrast ratio as WCAG defines them for sRGB colours.
+double relativeLuminance (juce::Colour colour)
+{
+    const auto linear = [] (juce::uint8 channel)
+    {
+        const auto value = channel / 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow ((value + 0.055) / 1.055, 2.4);
+    };
+
+    return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
+}
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto la = relativeLuminance (a);
+    const auto lb = relativeLuminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+// Text as seen on the screen, the caret left out: the ground is the area's most frequent colour,
+// and the ink its pixel that stands out most from that ground. Anti-aliased edges only blend the
+// two, so the strongest pixel is where a glyph covers one whole pixel.
+struct TextOnScreen
+{
+    juce::Colour ground, ink;
+    double contrast() const { return contrastRatio (ink, ground); }
+};
+
+TextOnScreen readText (const juce::Image& shot, juce::Rectangle<int> caret)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            if (! caret.contains (x, y))
+                ++counts[shot.getPixelAt (x, y).getARGB()];
+
+    const auto mostFrequent = std::max_element (counts.begin(), counts.end(),
+                                                [] (const auto& a, const auto& b) { return a.second < b.second; });
+    TextOnScreen text { juce::Colour (mostFrequent->first), juce::Colour (mostFrequent->first) };
+
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            if (const auto pixel = shot.getPixelAt (x, y); ! caret.contains (x, y))
+                if (contrastRatio (pixel, text.ground) > text.contrast())
+                    text.ink = pixel;
+
+    return text;
+}
+
+std::ostream& operator<< (std::ostream& stream, const TextOnScreen& text)
+{
+    return stream << "ink " << text.ink.toDisplayString (false) << " on " << text.ground.toDisplayString (false)
+                  << ", contrast " << text.contrast() << ":1";
+}
 } // namespace
 
 class TextEntryTest : public EditorFixture
@@ -114,6 +172,52 @@ TEST_F (TextEntryTest, OpensOnTheParametersValueSelectedInFull)
     // The first key replaces the whole text.
     type ("4");
     EXPECT_EQ (field ("depth")->getText(), "4");
+}
+
+// What the typing field shows, read from the screen: the selected text it opens with and the text
+// typed over it, each against what lies behind it (the selection, then the skin's label field).
+TEST_F (TextEntryTest, TypedAndSelectedTextStandOutFromTheField)
+{
+    struct Case
+    {
+        const char* parameterId;
+        juce::String typed;
+    };
+
+    // A large and a small label, each with letters or digits that have upright strokes.
+    const Case cases[] = { { "speed", "2 BARS" }, { "mix", "25.40" } };
+
+    // The box of the field's text, one pixel inside where the selection's edges blend into the
+    // field, without the caret.
+    const auto textOnScreen = [this] (const juce::String& parameterId)
+    {
+        runMessageLoopUntil ([&] { return field (parameterId)->getJustificationType() == juce::Justification::centred; }, 2000);
+        runMessageLoop (300);
+        auto* typingField = field (parameterId);
+        const auto box = typingField->getTextBounds ({ 0, typingField->getTotalNumChars() }).getBounds().reduced (1);
+        const auto caret = typingField->getCaretRectangleForCharIndex (typingField->getCaretPosition()).expanded (1);
+        return readText (XDisplay::capture (typingField->localAreaToGlobal (box)), caret - box.getPosition());
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.parameterId) + " typed \"" + c.typed + "\"");
+        click (c.parameterId);
+        ASSERT_NE (field (c.parameterId), nullptr);
+
+        const auto selected = textOnScreen (c.parameterId);
+        EXPECT_GE (selected.contrast(), 4.5) << "selected on opening: " << selected;
+
+        type (c.typed);
+        ASSERT_TRUE (field (c.parameterId)->getHighlightedRegion().isEmpty());
+        const auto typed = textOnScreen (c.parameterId);
+        EXPECT_GE (typed.contrast(), 4.5) << "typed: " << typed;
+
+        RecordProperty (std::string (c.parameterId) + "_selected", juce::String (selected.contrast(), 2).toStdString());
+        RecordProperty (std::string (c.parameterId) + "_typed", juce::String (typed.contrast(), 2).toStdString());
+        finish (c.parameterId, Finish::escapeKey);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return field (c.parameterId) == nullptr; }, 2000));
+    }
 }
 
 TEST_F (TextEntryTest, NoteDivisionLabelsTakeOnlyExactNames)

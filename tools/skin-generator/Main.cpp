@@ -63,8 +63,8 @@ namespace
         const auto height = juce::ByteOrder::bigEndianInt (bytes + 20);
         const auto bitDepth = bytes[24], colourType = bytes[25], interlace = bytes[28];
         constexpr auto rgba = 6;
-        if ((int) width != PanelLayout::windowWidth * PanelLayout::skinScale
-            || (int) height != PanelLayout::windowHeight * PanelLayout::skinScale)
+        if ((int) width != PanelLayout::windowWidth * SkinPainter::scale
+            || (int) height != PanelLayout::windowHeight * SkinPainter::scale)
             return "is " + juce::String (width) + " x " + juce::String (height);
         if (bitDepth != 8 || colourType != rgba || interlace != 0)
             return "is not 8-bit RGBA without interlacing";
@@ -104,7 +104,7 @@ namespace
                 return fail (file.getFullPathName() + " " + problem);
         }
 
-        const auto switchArea = (SkinPainter::switchArea() * (float) PanelLayout::skinScale).getSmallestIntegerContainer();
+        const auto switchArea = (SkinPainter::switchArea() * (float) SkinPainter::scale).getSmallestIntegerContainer();
         const auto differing = differingArea (on, off);
         if (differing.isEmpty() || ! switchArea.contains (differing))
             return fail ("the skins must differ at the switch and nowhere else; they differ in " + differing.toString());

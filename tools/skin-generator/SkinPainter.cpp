@@ -2,6 +2,14 @@
 
 namespace
 {
+    // The knobs turn through JUCE's default rotary arc: 1.2 pi to 2.8 pi, i.e. 144 degrees
+    // either side of straight up.
+    constexpr float rotaryStart = juce::MathConstants<float>::pi * 1.2f;
+    constexpr float rotaryEnd = juce::MathConstants<float>::pi * 2.8f;
+
+    // speed and refresh each choose one of twenty note divisions.
+    constexpr int noteDivisionCount = 20;
+
     namespace Palette
     {
         const juce::Colour groundTop { 0xffe6e7e9 };
@@ -68,39 +76,40 @@ SkinPainter::SkinPainter (juce::Typeface::Ptr typefaceToUse)
 
 juce::Rectangle<float> SkinPainter::switchArea()
 {
-    return PanelLayout::onButton.withBottom (PanelLayout::onButton.getBottom() + 20.0f).expanded (8.0f, 6.0f);
+    const auto button = PanelLayout::onButton.toFloat();
+    return button.withBottom (button.getBottom() + 20.0f).expanded (8.0f, 6.0f);
 }
 
 juce::Image SkinPainter::paint (bool switchOn) const
 {
     using namespace PanelLayout;
 
-    juce::Image image (juce::Image::ARGB, windowWidth * skinScale, windowHeight * skinScale, true);
+    juce::Image image (juce::Image::ARGB, windowWidth * scale, windowHeight * scale, true);
     juce::Graphics g (image);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.addTransform (juce::AffineTransform::scale ((float) skinScale));
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
 
     paintGround (g);
     paintTitle (g);
     paintDividers (g);
     paintScrews (g);
 
-    for (const auto& knob : largeKnobs)
+    for (const auto* knob : largeKnobs)
     {
-        paintLabelField (g, knob.label);
-        paintLargeKnob (g, knob);
+        paintLabelField (g, knob->label.toFloat());
+        paintLargeKnob (g, *knob);
     }
 
-    for (const auto& knob : smallKnobs)
+    for (const auto* knob : smallKnobs)
     {
-        paintLabelField (g, knob.label);
-        paintSmallKnob (g, knob, Palette::knobTop, Palette::knobBottom);
+        paintLabelField (g, knob->label.toFloat());
+        paintSmallKnob (g, *knob, Palette::knobTop, Palette::knobBottom);
     }
 
-    for (const auto& knob : levelKnobs)
+    for (const auto* knob : levelKnobs)
     {
-        paintLabelField (g, knob.label);
-        paintSmallKnob (g, knob, Palette::levelKnobTop, Palette::levelKnobBottom);
+        paintLabelField (g, knob->label.toFloat());
+        paintSmallKnob (g, *knob, Palette::levelKnobTop, Palette::levelKnobBottom);
     }
 
     paintSwitch (g, switchOn);
@@ -187,8 +196,8 @@ void SkinPainter::paintLabelField (juce::Graphics& g, juce::Rectangle<float> lab
 
 void SkinPainter::paintLargeKnob (juce::Graphics& g, const PanelLayout::Knob& knob) const
 {
-    using namespace PanelLayout;
-    const auto centre = knob.knob.getCentre();
+    const auto bounds = knob.knob.toFloat();
+    const auto centre = bounds.getCentre();
 
     // One tick for every note division, the ends of the scale a little longer.
     for (int i = 0; i < noteDivisionCount; ++i)
@@ -256,14 +265,14 @@ void SkinPainter::paintLargeKnob (juce::Graphics& g, const PanelLayout::Knob& kn
     fillVertical (g, circle (centre, 2.4f), juce::Colour (0xff5c6168), juce::Colour (0xff9aa0a7));
     g.fillEllipse (circle (centre, 2.4f));
 
-    drawCaption (g, knob.caption, 12.5f, 0.3f, centre.x, Align::centre, knob.knob.getBottom() + 25.0f, Palette::caption, 0.2f);
+    drawCaption (g, knob.caption, 12.5f, 0.3f, centre.x, Align::centre, bounds.getBottom() + 25.0f, Palette::caption, 0.2f);
 }
 
 void SkinPainter::paintSmallKnob (juce::Graphics& g, const PanelLayout::Knob& knob, juce::Colour top, juce::Colour bottom) const
 {
-    using namespace PanelLayout;
-    const auto centre = knob.knob.getCentre();
-    const auto radius = knob.knob.getWidth() * 0.5f;
+    const auto bounds = knob.knob.toFloat();
+    const auto centre = bounds.getCentre();
+    const auto radius = bounds.getWidth() * 0.5f;
 
     // Dots at the two ends of the knob's travel.
     g.setColour (Palette::tick);
@@ -288,12 +297,12 @@ void SkinPainter::paintSmallKnob (juce::Graphics& g, const PanelLayout::Knob& kn
     g.setColour (juce::Colours::black.withAlpha (0.25f));
     g.drawEllipse (cap, 0.5f);
 
-    drawCaption (g, knob.caption, 9.5f, 0.28f, centre.x, Align::centre, knob.knob.getBottom() + 8.0f, Palette::caption, 0.15f);
+    drawCaption (g, knob.caption, 9.5f, 0.28f, centre.x, Align::centre, bounds.getBottom() + 8.0f, Palette::caption, 0.15f);
 }
 
 void SkinPainter::paintSwitch (juce::Graphics& g, bool switchOn) const
 {
-    const auto area = PanelLayout::onButton;
+    const auto area = PanelLayout::onButton.toFloat();
     const auto frameColour = switchOn ? Palette::accent : Palette::switchOff;
     const auto frameDark = switchOn ? Palette::accentDark : Palette::switchOffDark;
 

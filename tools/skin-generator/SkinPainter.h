@@ -9,6 +9,9 @@
 class SkinPainter
 {
 public:
+    // The skin's pixels per window pixel.
+    static constexpr int scale = 4;
+
     explicit SkinPainter (juce::Typeface::Ptr typeface);
 
     juce::Image paint (bool switchOn) const;

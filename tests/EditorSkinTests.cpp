@@ -1,0 +1,66 @@
+#include "SkinComparison.h"
+
+#include <gtest/gtest.h>
+
+// The committed skins are what tools/skin-generator draws from the editor's own control bounds:
+// redrawn into the build tree they decode to the very same pixels, run after run.
+namespace
+{
+const juce::File resources { SPINDREL_RESOURCES };
+const juce::File redrawn { SPINDREL_REDRAWN_SKINS };
+const juce::StringArray skinNames { "Spindrel Skin On.png", "Spindrel Skin Off.png" };
+
+struct GeneratorRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+GeneratorRun runGenerator (const juce::StringArray& arguments)
+{
+    juce::StringArray command { SPINDREL_SKIN_GENERATOR };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+
+    GeneratorRun run;
+    run.output = process.readAllProcessOutput();
+    EXPECT_TRUE (process.waitForProcessToFinish (60000));
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+} // namespace
+
+TEST (SkinGenerator, RedrawsTheCommittedSkinsPixelForPixelOnEveryRun)
+{
+    for (int runNumber = 1; runNumber <= 2; ++runNumber)
+    {
+        SCOPED_TRACE ("run " + juce::String (runNumber));
+        const auto folder = redrawn.getChildFile ("run-" + juce::String (runNumber));
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory());
+
+        const auto run = runGenerator ({ resources.getChildFile ("DMSans-Regular.ttf").getFullPathName(), folder.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        for (const auto& name : skinNames)
+        {
+            SCOPED_TRACE (name);
+            const auto committed = juce::ImageFileFormat::loadFrom (resources.getChildFile (name));
+            const auto drawn = juce::ImageFileFormat::loadFrom (folder.getChildFile (name));
+            ASSERT_TRUE (committed.isValid() && drawn.isValid());
+            EXPECT_EQ (drawn.getBounds(), committed.getBounds());
+
+            const auto difference = exactDifference (drawn, committed);
+            EXPECT_EQ (difference.pixels, 0) << "differing in " << difference.area.toString() << " by up to "
+                                             << difference.largest << "; redraw with scripts/make-skins.sh";
+        }
+    }
+}
+
+TEST (SkinGenerator, PassesTheCommittedSkins)
+{
+    const auto run = runGenerator ({ "--check", resources.getChildFile (skinNames[0]).getFullPathName(),
+                                     resources.getChildFile (skinNames[1]).getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+}
