@@ -15,3 +15,13 @@ target_include_directories(SpindrelWindowsLibraries BEFORE INTERFACE
     ${CMAKE_CURRENT_LIST_DIR}/windows-include)
 target_compile_definitions(SpindrelWindowsLibraries INTERFACE JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
 target_link_libraries(SpindrelWindowsLibraries INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+
+# The module's version resource (cmake/SpindrelMetadata.cmake) is compiled by MinGW's windres.
+enable_language(RC)
+
+# Programs built here that the build itself runs (tools/moduleinfo on the module) run under Wine,
+# in a prefix of the build tree's own and without a display.
+find_program(SPINDREL_WINE wine REQUIRED)
+set(SPINDREL_WINDOWS_RUNNER "${CMAKE_COMMAND}" -E env --unset=DISPLAY
+    "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix" WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
+    "${SPINDREL_WINE}")

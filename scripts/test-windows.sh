@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Tests the Windows module under Wine with the Windows build of the test host: first without a
-# display (description, parameters, output against the Linux module's, state), then under Xvfb
-# (the editor in a real window, saved as build-windows/wine-run/editor.png). Needs the Linux
-# build (scripts/setup.sh) and the Windows build (scripts/build-windows.sh).
+# display (version resource, moduleinfo.json, description, parameters, output against the Linux
+# module's, state), then under Xvfb (the editor in a real window, saved as
+# build-windows/wine-run/editor.png). Needs the Linux build (scripts/setup.sh) and the Windows
+# build (scripts/build-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -43,6 +43,12 @@ TEST (HostedModule, DescribesTheEffectToTheHost)
     expectSpindrelDescription (*hosted);
 }
 
+TEST (HostedModule, BundlesAModuleInfoThatListsTheFactorysClasses)
+{
+    expectModuleInfoAsTheFactoryReports (bundle.getChildFile ("Contents/x86_64-linux")
+                                             .getChildFile (bundle.getFileNameWithoutExtension() + ".so"));
+}
+
 TEST (HostedModule, ListsTenParametersWithTheirTextsThenTheWrappersBypass)
 {
     auto hosted = loadModule();

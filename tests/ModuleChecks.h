@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostedPlugin.h"
+#include "ModuleFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +59,72 @@ inline void expectSpindrelParameters (HostedPlugin& hosted)
     for (const auto& t : { Typed { "Mix", "25 %", 0.25f }, Typed { "Output", "-12.00 dB", 0.25f },
                            Typed { "Slice", "12,5", 0.56f }, Typed { "Input", "-30", 0.0f } })
         EXPECT_NEAR (hosted.findParameter (t.name)->getValueForText (t.text), t.normalised, 1.0e-6f) << t.name;
+}
+
+// The bundle's Contents/Resources/moduleinfo.json, beside the module's folder, lets hosts list the
+// module's classes without loading it; for that it must say what the module's own factory says,
+// with the keys, in the order and of the types the VST3 SDK's reader expects (it rejects any
+// others). The class IDs are what projects store; one class has one ID on Linux and Windows.
+inline void expectModuleInfoAsTheFactoryReports (const juce::File& moduleFile)
+{
+    const auto file = moduleFile.getParentDirectory().getSiblingFile ("Resources").getChildFile ("moduleinfo.json");
+    juce::var listed;
+    const auto parsed = juce::JSON::parse (file.loadFileAsString(), listed);
+    ASSERT_TRUE (parsed.wasOk() && listed.isObject()) << file.getFullPathName() << ": " << parsed.getErrorMessage();
+
+    std::string error;
+    const auto factory = readModuleFactory (moduleFile.getFullPathName().toStdString(), error);
+    ASSERT_TRUE (factory.has_value()) << error;
+
+    using Fields = std::initializer_list<std::pair<const char*, juce::var>>;
+    const auto object = [] (Fields fields)
+    {
+        auto* result = new juce::DynamicObject();
+        for (const auto& [key, value] : fields)
+            result->setProperty (key, value);
+        return juce::var (result);
+    };
+    const auto texts = [] (const std::vector<std::string>& items)
+    {
+        juce::Array<juce::var> result;
+        for (const auto& item : items)
+            result.add (juce::String (item));
+        return result;
+    };
+
+    juce::Array<juce::var> classes;
+    for (const auto& c : factory->classes)
+        classes.add (object ({ { "CID", juce::String (c.cid) }, { "Category", juce::String (c.category) },
+                               { "Name", juce::String (c.name) }, { "Vendor", juce::String (c.vendor) },
+                               { "Version", juce::String (c.version) }, { "SDKVersion", juce::String (c.sdkVersion) },
+                               { "Sub Categories", texts (c.subCategories) }, { "Class Flags", (juce::int64) c.classFlags },
+                               { "Cardinality", c.cardinality }, { "Snapshots", juce::Array<juce::var>() } }));
+
+    const auto flag = [&] (int bit) { return juce::var ((factory->flags & bit) != 0); };
+    const auto expected = object ({ { "Name", "Spindrel" }, { "Version", "1.4.0" },
+                                    { "Factory Info", object ({ { "Vendor", juce::String (factory->vendor) },
+                                                                { "URL", juce::String (factory->url) },
+                                                                { "E-Mail", juce::String (factory->email) },
+                                                                { "Flags", object ({ { "Classes Discardable", flag (1 << 0) },
+                                                                                     { "Component Non Discardable", flag (1 << 3) },
+                                                                                     { "Unicode", flag (1 << 4) } }) } }) },
+                                    { "Compatibility", juce::Array<juce::var>() },
+                                    { "Classes", classes } });
+
+    // Compared as JSON text, which shows keys, their order and the values' types, line by line.
+    EXPECT_EQ (juce::JSON::toString (listed).toStdString(), juce::JSON::toString (expected).toStdString());
+
+    struct Class { const char* cid; const char* category; };
+    const Class expectedClasses[] { { "ABCDEF019182FAEB5175656C53706E64", "Audio Module Class" },
+                                    { "ABCDEF011234ABCD5175656C53706E64", "Component Controller Class" } };
+    ASSERT_EQ (factory->classes.size(), std::size (expectedClasses));
+    for (size_t i = 0; i < std::size (expectedClasses); ++i)
+    {
+        EXPECT_EQ (factory->classes[i].cid, expectedClasses[i].cid);
+        EXPECT_EQ (factory->classes[i].category, expectedClasses[i].category);
+        EXPECT_EQ (factory->classes[i].name, "Spindrel");
+        EXPECT_EQ (factory->classes[i].vendor, "Quellmark");
+        EXPECT_EQ (factory->classes[i].version, "1.4.0");
+        EXPECT_EQ (factory->classes[i].subCategories, std::vector<std::string> { "Fx" });
+    }
 }

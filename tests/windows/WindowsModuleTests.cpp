@@ -55,6 +55,11 @@ TEST (WindowsModule, DescribesTheEffectAsTheLinuxModuleDoes)
     expectSpindrelDescription (*hosted);
 }
 
+TEST (WindowsModule, BundlesAModuleInfoThatListsTheFactorysClasses)
+{
+    expectModuleInfoAsTheFactoryReports (fileFromEnvironment ("SPINDREL_WINDOWS_MODULE"));
+}
+
 TEST (WindowsModule, ListsTenParametersWithTheirTextsThenTheWrappersBypass)
 {
     auto hosted = loadWindowsModule();
