@@ -1,7 +1,10 @@
+#include "AudioCompleteness.h"
 #include "AudioFiles.h"
 #include "CycleTimeline.h"
 #include "HostedPlugin.h"
 #include "NumberText.h"
+#include "OutputSafety.h"
+#include "Parameters.h"
 #include "RenderError.h"
 #include "RenderPlot.h"
 #include "TestLoop.h"
@@ -97,6 +100,11 @@ double numberOption (const juce::String& option, const juce::String& text, doubl
     return *value;
 }
 
+bool looksLikeOption (const juce::String& argument)
+{
+    return argument.startsWith ("-") && argument.length() > 1;
+}
+
 Options parseOptions (const juce::StringArray& arguments)
 {
     Options options;
@@ -125,7 +133,17 @@ Options parseOptions (const juce::StringArray& arguments)
             return arguments[++i];
         };
 
-        const auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile (value()); };
+        // A missing name must not take the next option for one ("--plot -o out.wav").
+        const auto file = [&]
+        {
+            const bool nameFollows = i + 1 < arguments.size() && ! looksLikeOption (arguments[i + 1]);
+            const auto name = attached ? *attached : nameFollows ? arguments[++i] : juce::String();
+
+            if (name.isEmpty())
+                throw RenderError (option + " needs a file name (see --help)");
+
+            return juce::File::getCurrentWorkingDirectory().getChildFile (name);
+        };
 
         if (option == "-h" || option == "--help")
             options.help = true;
@@ -151,7 +169,7 @@ Options parseOptions (const juce::StringArray& arguments)
             options.changes.add (value());
         else if (option == "--spectrogram")
             options.spectrogram = true;
-        else if (option.startsWith ("-") && option.length() > 1)
+        else if (looksLikeOption (option))
             throw RenderError ("unknown option " + option + " (see --help)");
         else if (options.input == juce::File())
             options.input = juce::File::getCurrentWorkingDirectory().getChildFile (option);
@@ -162,7 +180,32 @@ Options parseOptions (const juce::StringArray& arguments)
     if (! options.help && ! hasOutput)
         throw RenderError ("no output file: give -o OUTPUT.wav (see --help)");
 
+    if (options.spectrogram && options.plot == juce::File())
+        throw RenderError ("--spectrogram adds to the plot: give --plot FILE.png as well");
+
     return options;
+}
+
+// Refuses, before the render starts, outputs that would harm a file or lie about what
+// they hold, and an input that holds less audio than its header announces.
+void checkFiles (const Options& options)
+{
+    std::vector<OutputSafety::Output> outputs { { "-o", options.output, ".wav", "the output is a 32-bit float WAV" } };
+    std::vector<OutputSafety::Input> inputs;
+
+    if (options.plot != juce::File())
+        outputs.push_back ({ "--plot", options.plot, ".png", "the plot is a PNG image" });
+
+    if (options.input != juce::File())
+        inputs.push_back ({ "the input", options.input });
+
+    if (options.scheduleFile != juce::File())
+        inputs.push_back ({ "the --schedule file", options.scheduleFile });
+
+    OutputSafety::check (outputs, inputs);
+
+    if (options.input != juce::File())
+        AudioCompleteness::check (options.input);
 }
 
 void showProgress (double fraction)
@@ -296,7 +339,12 @@ int main (int argc, char** argv)
 
     try
     {
-        return render (parseOptions (juce::StringArray (argv + 1, argc - 1)));
+        const auto options = parseOptions (juce::StringArray (argv + 1, argc - 1));
+
+        if (! options.help)
+            checkFiles (options);
+
+        return render (options);
     }
     catch (const std::exception& error)
     {
