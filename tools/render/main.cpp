@@ -21,9 +21,11 @@ const char* const usage = R"(usage: spindrel-render [options] [INPUT] -o OUTPUT.
 Plays audio through the Spindrel VST3 plug-in the way a host does and writes the result as a
 32-bit float WAV. INPUT is a WAV, AIFF or FLAC file, mono or stereo; without it a built-in
 drum-and-bass loop at the given tempo is rendered. The transport runs from the first sample.
+An existing file of an output's name is replaced; an output that would overwrite the input,
+the schedule file or the other output is refused, as is an input shorter than its header says.
 
 options:
-  -o, --out FILE        the WAV file to write (required)
+  -o, --out FILE.wav    the WAV file to write (required)
   --plugin PATH         the Spindrel.vst3 bundle to load (default: the build's bundle, else
                         ~/.vst3/Spindrel.vst3)
   --bpm N               host tempo, 1 to 999 (default 120)
@@ -57,12 +59,34 @@ parameters (ID: values, default):
   input    -24 to 24 (0)                            input gain in dB
   mix      0 to 100 (100)                           dry/wet balance in %
   output   -24 to 24 (0)                            output gain in dB
-note divisions: 1/64 T, 1/64, 1/64 D, 1/32 T, ... 1/2 D, 1 BAR, 2 BARS
-(T triplet, D dotted; quote values with blanks: --param "speed=1/16 T")
+note divisions (T triplet, D dotted; 1 BAR is four beats, 2 BARS eight):
+NOTE_DIVISIONS
+(quote values with blanks: --param "speed=1/16 T")
 
 example:
   spindrel-render song.flac -o out.wav --param speed=1/8 --at "4s bpm 90" --plot out.png
 )";
+
+// The usage with every note division the plug-in offers, wrapped and indented.
+juce::String usageText()
+{
+    juce::String list, line = " ";
+
+    for (int i = 0; i < noteDivisionNames.size(); ++i)
+    {
+        const auto entry = " " + noteDivisionNames[i] + (i + 1 < noteDivisionNames.size() ? "," : "");
+
+        if (line.length() + entry.length() > 92)
+        {
+            list << line << "\n";
+            line = " ";
+        }
+
+        line << entry;
+    }
+
+    return juce::String (usage).replace ("NOTE_DIVISIONS", list + line);
+}
 
 // Long renders show their progress; shorter ones finish before it would help.
 constexpr double progressFromSeconds = 20.0;
@@ -230,7 +254,7 @@ int render (const Options& options)
 {
     if (options.help)
     {
-        std::cout << usage;
+        std::cout << usageText();
         return 0;
     }
 
