@@ -94,31 +94,36 @@ protected:
 private:
     // Everything in the folder, hidden or not, by relative path: a file by its bytes, a link by
     // its target, a directory by its mark. Linked directories are not entered.
-    std::map<juce::String, juce::MemoryBlock> contents() const
+    std::map<juce::String, std::string> contents() const
     {
-        std::map<juce::String, juce::MemoryBlock> found;
+        std::map<juce::String, std::string> found;
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
                                                                 juce::File::FollowSymlinks::no))
         {
             const auto& file = entry.getFile();
-            juce::MemoryBlock bytes;
+            auto& recorded = found[file.getRelativePathFrom (folder)];
 
             if (file.isSymbolicLink())
-                bytes.append (file.getNativeLinkedTarget().toRawUTF8(), file.getNativeLinkedTarget().getNumBytesAsUTF8());
+                recorded = "link to " + file.getNativeLinkedTarget().toStdString();
             else if (file.isDirectory())
-                bytes.append ("/", 1);
+                recorded = "directory";
             else
-                EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-
-            found[file.getRelativePathFrom (folder)] = bytes;
+                recorded = bytesOf (file);
         }
 
         return found;
     }
 
+    static std::string bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+    }
+
     // The paths added, removed or changed since `before`.
-    juce::String changesSince (const std::map<juce::String, juce::MemoryBlock>& before) const
+    juce::String changesSince (const std::map<juce::String, std::string>& before) const
     {
         const auto after = contents();
         juce::StringArray changed;
