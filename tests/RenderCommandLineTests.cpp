@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+using RenderCommandLineTest = RenderToolFixture;
+
 namespace
 {
 juce::String path (const juce::File& file) { return file.getFullPathName(); }
@@ -14,7 +16,7 @@ juce::String path (const juce::File& file) { return file.getFullPathName(); }
 // Each output that would destroy a file, misname what it holds or cannot be written, and each
 // argument that used to mislead, is refused before anything is written, whichever path names
 // the file.
-TEST_F (RenderToolTest, CommandLinesThatWouldHarmOrMisleadAreRefused)
+TEST_F (RenderCommandLineTest, CommandLinesThatWouldHarmOrMisleadAreRefused)
 {
     const auto input = writeInput ("in.wav", constant (0.25f, 22050));
     const auto schedule = folder.getChildFile ("changes.txt");
@@ -69,7 +71,7 @@ TEST_F (RenderToolTest, CommandLinesThatWouldHarmOrMisleadAreRefused)
 }
 
 // JUCE's readers pad a cut-off file with silence up to the length its header announces.
-TEST_F (RenderToolTest, TruncatedInputIsRefused)
+TEST_F (RenderCommandLineTest, TruncatedInputIsRefused)
 {
     const auto audio = TestLoop::create (120.0, sampleRate, 2);
     const auto announced = audio.getNumSamples();
@@ -111,7 +113,7 @@ TEST_F (RenderToolTest, TruncatedInputIsRefused)
 // What the checks must let through: names in any case, an output replacing an older file, a plot
 // in folders still to be made, and an input whose file goes on past its audio (as some editors
 // leave it).
-TEST_F (RenderToolTest, OutputsThatHarmNothingAreWritten)
+TEST_F (RenderCommandLineTest, OutputsThatHarmNothingAreWritten)
 {
     const auto input = writeInput ("in.wav", constant (0.25f, 22050));
     const juce::MemoryBlock trailing (1000, true);

@@ -4,6 +4,8 @@
 #include "ScheduledRender.h"
 #include "TestLoop.h"
 
+using RenderToolTest = RenderToolFixture;
+
 namespace
 {
 // Settings given once and handed both to the command line and to the in-process render.

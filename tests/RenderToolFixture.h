@@ -29,7 +29,7 @@ inline ToolRun runTool (const juce::StringArray& arguments)
 }
 
 // Runs the renderer on files in a fresh temporary folder.
-class RenderToolTest : public testing::Test
+class RenderToolFixture : public testing::Test
 {
 protected:
     void SetUp() override
