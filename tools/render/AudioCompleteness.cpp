@@ -20,8 +20,9 @@ std::optional<Length> uncompressedLength (const juce::File& file)
 {
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
+    juce::AudioFormat* const formats[] { &wav, &aiff };
 
-    for (juce::AudioFormat* format : { (juce::AudioFormat*) &wav, (juce::AudioFormat*) &aiff })
+    for (auto* format : formats)
     {
         const std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader (format->createMemoryMappedReader (file));
 
