@@ -1,81 +1,13 @@
 #include "AudioFiles.h"
 #include "PluginProcessor.h"
+#include "RenderToolFixture.h"
 #include "ScheduledRender.h"
 #include "TestLoop.h"
 
-#include <gtest/gtest.h>
+using RenderToolTest = RenderToolFixture;
 
 namespace
 {
-// spindrel-render's answer to one command line.
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String errors;
-};
-
-ToolRun runTool (const juce::StringArray& arguments)
-{
-    juce::StringArray command { SPINDREL_RENDER };
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-    EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdErr));
-
-    ToolRun run;
-    run.errors = process.readAllProcessOutput();
-    EXPECT_TRUE (process.waitForProcessToFinish (60000));
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
-
-class RenderToolTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("spindrel-render-tests");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    // Written in the format that the name's extension gives.
-    juce::File writeInput (const juce::String& name, const juce::AudioBuffer<float>& audio,
-                           double rate = sampleRate, int bitsPerSample = 32)
-    {
-        const auto file = folder.getChildFile (name);
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        const std::unique_ptr<juce::AudioFormatWriter> writer (formats.findFormatForFileExtension (file.getFileExtension())
-            ->createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
-        EXPECT_NE (writer, nullptr) << name;
-
-        if (writer != nullptr)
-        {
-            stream.release();
-            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-        }
-
-        return file;
-    }
-
-    static juce::AudioBuffer<float> constant (float value, int numSamples)
-    {
-        juce::AudioBuffer<float> audio (2, numSamples);
-
-        for (int channel = 0; channel < 2; ++channel)
-            juce::FloatVectorOperations::fill (audio.getWritePointer (channel), value, numSamples);
-
-        return audio;
-    }
-
-    static constexpr double sampleRate = 44100.0;
-    juce::File folder;
-};
-
 // Settings given once and handed both to the command line and to the in-process render.
 struct RenderSettings
 {
@@ -286,12 +218,6 @@ TEST_F (RenderToolTest, BadInputGivesOneLineNonZeroExitAndNoFile)
     {
         auto arguments = c.arguments;
         arguments.addArray ({ "-o", output.getFullPathName(), "--plot", plot.getFullPathName() });
-        const auto run = runTool (arguments);
-
-        EXPECT_NE (run.exitCode, 0) << c.message;
-        EXPECT_TRUE (run.errors.startsWith ("spindrel-render: ")) << run.errors;
-        EXPECT_TRUE (run.errors.contains (c.message)) << run.errors;
-        EXPECT_EQ (run.errors.trimEnd().indexOfChar ('\n'), -1) << run.errors;
-        EXPECT_TRUE (outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty()) << c.message;
+        expectRefusal (arguments, c.message);
     }
 }

@@ -7,7 +7,7 @@ AudioFiles::Audio AudioFiles::read (const juce::File& file)
     const auto problem = [&] (const juce::String& what) { return RenderError ("cannot read audio file " + file.getFullPathName() + ": " + what); };
 
     if (! file.existsAsFile())
-        throw problem ("no such file");
+        throw problem (file.isDirectory() ? "it is a directory" : "no such file");
 
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);

@@ -1,6 +1,9 @@
+#include "AudioCompleteness.h"
 #include "AudioFiles.h"
 #include "CycleTimeline.h"
 #include "HostedPlugin.h"
+#include "OutputSafety.h"
+#include "Parameters.h"
 #include "PlainNumber.h"
 #include "RenderError.h"
 #include "RenderPlot.h"
@@ -18,9 +21,11 @@ const char* const usage = R"(usage: spindrel-render [options] [INPUT] -o OUTPUT.
 Plays audio through the Spindrel VST3 plug-in the way a host does and writes the result as a
 32-bit float WAV. INPUT is a WAV, AIFF or FLAC file, mono or stereo; without it a built-in
 drum-and-bass loop at the given tempo is rendered. The transport runs from the first sample.
+An existing file of an output's name is replaced; an output that would overwrite the input,
+the schedule file or the other output is refused, as is an input shorter than its header says.
 
 options:
-  -o, --out FILE        the WAV file to write (required)
+  -o, --out FILE.wav    the WAV file to write (required)
   --plugin PATH         the Spindrel.vst3 bundle to load (default: the build's bundle, else
                         ~/.vst3/Spindrel.vst3)
   --bpm N               host tempo, 1 to 999 (default 120)
@@ -54,12 +59,34 @@ parameters (ID: values, default):
   input    -24 to 24 (0)                            input gain in dB
   mix      0 to 100 (100)                           dry/wet balance in %
   output   -24 to 24 (0)                            output gain in dB
-note divisions: 1/64 T, 1/64, 1/64 D, 1/32 T, ... 1/2 D, 1 BAR, 2 BARS
-(T triplet, D dotted; quote values with blanks: --param "speed=1/16 T")
+note divisions (T triplet, D dotted; 1 BAR is four beats, 2 BARS eight):
+NOTE_DIVISIONS
+(quote values with blanks: --param "speed=1/16 T")
 
 example:
   spindrel-render song.flac -o out.wav --param speed=1/8 --at "4s bpm 90" --plot out.png
 )";
+
+// The usage with every note division the plug-in offers, wrapped and indented.
+juce::String usageText()
+{
+    juce::String list, line = " ";
+
+    for (int i = 0; i < noteDivisionNames.size(); ++i)
+    {
+        const auto entry = " " + noteDivisionNames[i] + (i + 1 < noteDivisionNames.size() ? "," : "");
+
+        if (line.length() + entry.length() > 92)
+        {
+            list << line << "\n";
+            line = " ";
+        }
+
+        line << entry;
+    }
+
+    return juce::String (usage).replace ("NOTE_DIVISIONS", list + line);
+}
 
 // Long renders show their progress; shorter ones finish before it would help.
 constexpr double progressFromSeconds = 20.0;
@@ -97,6 +124,11 @@ double numberOption (const juce::String& option, const juce::String& text, doubl
     return *value;
 }
 
+bool looksLikeOption (const juce::String& argument)
+{
+    return argument.startsWith ("-") && argument.length() > 1;
+}
+
 Options parseOptions (const juce::StringArray& arguments)
 {
     Options options;
@@ -125,7 +157,17 @@ Options parseOptions (const juce::StringArray& arguments)
             return arguments[++i];
         };
 
-        const auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile (value()); };
+        // A missing name must not take the next option for one ("--plot -o out.wav").
+        const auto file = [&]
+        {
+            const bool nameFollows = i + 1 < arguments.size() && ! looksLikeOption (arguments[i + 1]);
+            const auto name = attached ? *attached : nameFollows ? arguments[++i] : juce::String();
+
+            if (name.isEmpty())
+                throw RenderError (option + " needs a file name (see --help)");
+
+            return juce::File::getCurrentWorkingDirectory().getChildFile (name);
+        };
 
         if (option == "-h" || option == "--help")
             options.help = true;
@@ -151,7 +193,7 @@ Options parseOptions (const juce::StringArray& arguments)
             options.changes.add (value());
         else if (option == "--spectrogram")
             options.spectrogram = true;
-        else if (option.startsWith ("-") && option.length() > 1)
+        else if (looksLikeOption (option))
             throw RenderError ("unknown option " + option + " (see --help)");
         else if (options.input == juce::File())
             options.input = juce::File::getCurrentWorkingDirectory().getChildFile (option);
@@ -162,7 +204,32 @@ Options parseOptions (const juce::StringArray& arguments)
     if (! options.help && ! hasOutput)
         throw RenderError ("no output file: give -o OUTPUT.wav (see --help)");
 
+    if (options.spectrogram && options.plot == juce::File())
+        throw RenderError ("--spectrogram adds to the plot: give --plot FILE.png as well");
+
     return options;
+}
+
+// Refuses, before the render starts, outputs that would harm a file or lie about what
+// they hold, and an input that holds less audio than its header announces.
+void checkFiles (const Options& options)
+{
+    std::vector<OutputSafety::Output> outputs { { "-o", options.output, ".wav", "the output is a 32-bit float WAV" } };
+    std::vector<OutputSafety::Input> inputs;
+
+    if (options.plot != juce::File())
+        outputs.push_back ({ "--plot", options.plot, ".png", "the plot is a PNG image" });
+
+    if (options.input != juce::File())
+        inputs.push_back ({ "the input", options.input });
+
+    if (options.scheduleFile != juce::File())
+        inputs.push_back ({ "the --schedule file", options.scheduleFile });
+
+    OutputSafety::check (outputs, inputs);
+
+    if (options.input != juce::File())
+        AudioCompleteness::check (options.input);
 }
 
 void showProgress (double fraction)
@@ -187,7 +254,7 @@ int render (const Options& options)
 {
     if (options.help)
     {
-        std::cout << usage;
+        std::cout << usageText();
         return 0;
     }
 
@@ -296,7 +363,12 @@ int main (int argc, char** argv)
 
     try
     {
-        return render (parseOptions (juce::StringArray (argv + 1, argc - 1)));
+        const auto options = parseOptions (juce::StringArray (argv + 1, argc - 1));
+
+        if (! options.help)
+            checkFiles (options);
+
+        return render (options);
     }
     catch (const std::exception& error)
     {
