@@ -29,6 +29,47 @@ ToolRun runTool (const juce::StringArray& arguments)
     return run;
 }
 
+// Settings given once and handed both to the command line and to the in-process render.
+struct RenderSettings
+{
+    double bpm;
+    int blockSize;
+    juce::StringArray startValues;
+    juce::StringArray changes;
+
+    juce::StringArray arguments() const
+    {
+        juce::StringArray result { "--bpm", juce::String (bpm), "--block", juce::String (blockSize) };
+
+        for (const auto& value : startValues)
+            result.addArray ({ "--param", value });
+
+        for (const auto& change : changes)
+            result.addArray ({ "--at", change });
+
+        return result;
+    }
+
+    ScheduledRender job (juce::AudioProcessor& processor, double sampleRate, int numSamples) const
+    {
+        ScheduledRender render;
+        render.sampleRate = sampleRate;
+        render.blockSize = blockSize;
+        render.bpm = bpm;
+
+        for (const auto& value : startValues)
+        {
+            const PluginParameter parameter (processor, value.upToFirstOccurrenceOf ("=", false, false));
+            render.startValues.push_back ({ parameter, parameter.normalisedValueFor (value.fromFirstOccurrenceOf ("=", false, false)) });
+        }
+
+        for (const auto& change : changes)
+            render.schedule.add (change, "--at", sampleRate, numSamples, processor);
+
+        return render;
+    }
+};
+
 class RenderToolTest : public testing::Test
 {
 protected:
@@ -72,49 +113,40 @@ protected:
         return audio;
     }
 
+    // Renders with spindrel-render on the built bundle, with a plot, and expects exactly what
+    // the same settings make in-process of `expected`, the audio that the tool reads or makes.
+    void expectBundleRenderEqualsInProcessRender (const RenderSettings& settings, const juce::StringArray& inputArguments,
+                                                  juce::AudioBuffer<float> expected, double rate, const juce::String& what)
+    {
+        const auto output = folder.getChildFile ("output.wav");
+        const auto plot = folder.getChildFile ("output.png");
+
+        auto arguments = settings.arguments();
+        arguments.addArray (inputArguments);
+        arguments.addArray ({ "-o", output.getFullPathName(), "--plugin", SPINDREL_VST3_BUNDLE,
+                              "--plot", plot.getFullPathName(), "--spectrogram" });
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.errors;
+
+        SpindrelAudioProcessor processor;
+        ManualPlayHead playHead;
+        settings.job (processor, rate, expected.getNumSamples()).run (processor, playHead, expected);
+
+        const auto rendered = AudioFiles::read (output);
+        EXPECT_EQ (rendered.sampleRate, rate);
+        ASSERT_EQ (rendered.samples.getNumChannels(), expected.getNumChannels());
+        ASSERT_EQ (rendered.samples.getNumSamples(), expected.getNumSamples());
+
+        for (int channel = 0; channel < expected.getNumChannels(); ++channel)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_EQ (rendered.samples.getSample (channel, i), expected.getSample (channel, i))
+                    << what << ", channel " << channel << ", sample " << i;
+
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid()) << what;
+    }
+
     static constexpr double sampleRate = 44100.0;
     juce::File folder;
-};
-
-// Settings given once and handed both to the command line and to the in-process render.
-struct RenderSettings
-{
-    double bpm;
-    int blockSize;
-    juce::StringArray startValues;
-    juce::StringArray changes;
-
-    juce::StringArray arguments() const
-    {
-        juce::StringArray result { "--bpm", juce::String (bpm), "--block", juce::String (blockSize) };
-
-        for (const auto& value : startValues)
-            result.addArray ({ "--param", value });
-
-        for (const auto& change : changes)
-            result.addArray ({ "--at", change });
-
-        return result;
-    }
-
-    ScheduledRender job (juce::AudioProcessor& processor, double sampleRate, int numSamples) const
-    {
-        ScheduledRender render;
-        render.sampleRate = sampleRate;
-        render.blockSize = blockSize;
-        render.bpm = bpm;
-
-        for (const auto& value : startValues)
-        {
-            const PluginParameter parameter (processor, value.upToFirstOccurrenceOf ("=", false, false));
-            render.startValues.push_back ({ parameter, parameter.normalisedValueFor (value.fromFirstOccurrenceOf ("=", false, false)) });
-        }
-
-        for (const auto& change : changes)
-            render.schedule.add (change, "--at", sampleRate, numSamples, processor);
-
-        return render;
-    }
 };
 
 // The spans in which the output differs from `reference`, as [start, end) pairs.
@@ -160,31 +192,36 @@ TEST_F (RenderToolTest, BundleRenderEqualsInProcessRenderSampleForSample)
         auto loop = TestLoop::create (120.0, c.fileRate, 2);
         loop.setSize (c.numChannels, loop.getNumSamples(), true);
         const auto input = writeInput (c.fileName, loop, c.fileRate, c.bitsPerSample);
-        const auto output = folder.getChildFile ("output.wav");
-        const auto plot = folder.getChildFile ("output.png");
+        expectBundleRenderEqualsInProcessRender (settings, { input.getFullPathName() }, AudioFiles::read (input).samples,
+                                                 c.fileRate, c.fileName);
+    }
+}
 
-        auto arguments = settings.arguments();
-        arguments.addArray ({ input.getFullPathName(), "-o", output.getFullPathName(), "--plugin", SPINDREL_VST3_BUNDLE,
-                              "--plot", plot.getFullPathName(), "--spectrogram" });
-        const auto run = runTool (arguments);
-        ASSERT_EQ (run.exitCode, 0) << run.errors;
+// The tool renders as a stream, a stretch at a time; renders many stretches long, with changes
+// on both sides of a stretch's end, must still equal the whole render done in one piece. The
+// block size does not divide the stretch, so stretches end on block boundaries of their own.
+TEST_F (RenderToolTest, LongRenderStreamsEqualToInProcessRender)
+{
+    const RenderSettings settings { 150.0, 300, { "speed=1/16", "refresh=1/4", "depth=80", "shape=70" },
+                                    { "65399smp refresh=1/8", "65400smp depth=40", "3s bpm 174", "8s stop", "8.5s play",
+                                      "12s speed=1/32 T", "16s bpm 90", "20s on=off", "21s on=on", "24s slice=50",
+                                      "26s offset=30", "28s bpm 200", "30s input=-6" } };
+    constexpr int bars = 20; // 32 s at 150 BPM: over twenty of the tool's stretches
 
-        auto expected = AudioFiles::read (input);
-        SpindrelAudioProcessor processor;
-        ManualPlayHead playHead;
-        settings.job (processor, c.fileRate, expected.samples.getNumSamples()).run (processor, playHead, expected.samples);
+    struct Case
+    {
+        const char* what;
+        bool fromFile;
+    };
 
-        const auto rendered = AudioFiles::read (output);
-        EXPECT_EQ (rendered.sampleRate, c.fileRate);
-        ASSERT_EQ (rendered.samples.getNumChannels(), c.numChannels);
-        ASSERT_EQ (rendered.samples.getNumSamples(), expected.samples.getNumSamples());
+    const auto loop = TestLoop::create (settings.bpm, sampleRate, bars);
+    ASSERT_GT (loop.getNumSamples(), 20 * ScheduledRender::streamedStretch);
 
-        for (int channel = 0; channel < c.numChannels; ++channel)
-            for (int i = 0; i < expected.samples.getNumSamples(); ++i)
-                ASSERT_EQ (rendered.samples.getSample (channel, i), expected.samples.getSample (channel, i))
-                    << c.fileName << ", channel " << channel << ", sample " << i;
-
-        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid()) << c.fileName;
+    for (const auto& c : { Case { "file input", true }, Case { "built-in loop", false } })
+    {
+        const auto input = c.fromFile ? juce::StringArray { writeInput ("long.wav", loop).getFullPathName() }
+                                      : juce::StringArray { "--bars", juce::String (bars) };
+        expectBundleRenderEqualsInProcessRender (settings, input, loop, sampleRate, c.what);
     }
 }
 
