@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace
 {
 // spindrel-render's answer to one command line.
@@ -330,5 +337,46 @@ TEST_F (RenderToolTest, BadInputGivesOneLineNonZeroExitAndNoFile)
         EXPECT_TRUE (run.errors.contains (c.message)) << run.errors;
         EXPECT_EQ (run.errors.trimEnd().indexOfChar ('\n'), -1) << run.errors;
         EXPECT_TRUE (outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty()) << c.message;
+    }
+}
+
+// A render stopped part way, by Ctrl-C or kill, takes its unfinished output with it and ends
+// as the signal ends a program.
+TEST_F (RenderToolTest, InterruptedRenderLeavesNoFile)
+{
+    const auto outputFolder = folder.getChildFile ("out");
+    const juce::StringArray arguments { SPINDREL_RENDER, "--plugin", SPINDREL_VST3_BUNDLE, "--bars", "150",
+                                        "-o", outputFolder.getChildFile ("long.wav").getFullPathName() };
+    std::vector<char*> argv;
+
+    for (const auto& argument : arguments)
+        argv.push_back (const_cast<char*> (argument.toRawUTF8()));
+
+    argv.push_back (nullptr);
+
+    for (const int signalNumber : { SIGINT, SIGTERM })
+    {
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init (&quiet);
+        posix_spawn_file_actions_addopen (&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, argv[0], &quiet, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy (&quiet);
+
+        // The render is under way once its unfinished file is there.
+        const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+
+        while (outputFolder.findChildFiles (juce::File::findFiles, false).isEmpty()
+               && juce::Time::getMillisecondCounter() < giveUp)
+            juce::Thread::sleep (5);
+
+        EXPECT_FALSE (outputFolder.findChildFiles (juce::File::findFiles, false).isEmpty());
+        kill (pid, signalNumber);
+        int status = 0;
+        ASSERT_EQ (waitpid (pid, &status, 0), pid);
+
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << "status " << status;
+        EXPECT_TRUE (outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty()) << signalNumber;
     }
 }

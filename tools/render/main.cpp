@@ -3,6 +3,7 @@
 #include "HostedPlugin.h"
 #include "NumberText.h"
 #include "RenderError.h"
+#include "RemovedIfInterrupted.h"
 #include "RenderPlot.h"
 #include "TestLoop.h"
 
@@ -263,6 +264,7 @@ int render (const Options& options)
             throw RenderError ("cannot create the folder " + target.getParentDirectory().getFullPathName());
 
     juce::TemporaryFile wav (options.output, juce::TemporaryFile::useHiddenFile);
+    const RemovedIfInterrupted unfinishedWav (wav.getFile());
 
     {
         AudioFiles::FloatWavWriter writer (wav.getFile(), sampleRate, numChannels);
@@ -290,6 +292,7 @@ int render (const Options& options)
     }
 
     std::optional<juce::TemporaryFile> png;
+    std::optional<RemovedIfInterrupted> unfinishedPng;
 
     if (plotting)
     {
@@ -306,6 +309,7 @@ int render (const Options& options)
             title << ", changes from " << options.scheduleFile.getFileName();
 
         png.emplace (options.plot, juce::TemporaryFile::useHiddenFile);
+        unfinishedPng.emplace (png->getFile());
         plot->write (png->getFile(), title, timeline);
     }
 
