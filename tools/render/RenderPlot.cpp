@@ -196,6 +196,7 @@ public:
     }
 
     juce::Colour at (int column, int row) const { return pixels[(size_t) (column * spectrogramHeight + row)]; }
+    const FrequencyAxis& getAxis() const { return axis; }
 
 private:
     void push (float value)
@@ -243,6 +244,16 @@ private:
     int nextColumn = 0;
 };
 
+// A tick on a lane's left edge at `y` and, when given, its label in the margin.
+void drawScaleMark (juce::Graphics& g, const juce::Rectangle<int>& area, int y, const juce::String& label)
+{
+    g.setColour (Colours::grid);
+    g.drawHorizontalLine (y, (float) area.getX() - 5.0f, (float) area.getX());
+    g.setColour (Colours::scale);
+    g.setFont (12.0f);
+    g.drawText (label, area.getX() - 68, y - 7, 60, 14, juce::Justification::centredRight);
+}
+
 void drawWaveform (juce::Graphics& g, const juce::Rectangle<int>& area, const Envelope& envelope, juce::Colour colour)
 {
     const float middle = (float) area.getCentreY();
@@ -263,31 +274,21 @@ void drawWaveform (juce::Graphics& g, const juce::Rectangle<int>& area, const En
         g.drawVerticalLine (x, top, juce::jmax (bottom, top + 1.0f));
     }
 
-    // The scale in the margin, in full scale units.
-    g.setFont (12.0f);
-
+    // The scale, in full-scale units.
     for (const float level : { 1.0f, 0.5f, 0.0f, -0.5f, -1.0f })
-    {
-        const int y = (int) std::round (middle - level * halfHeight);
-        g.setColour (Colours::grid);
-        g.drawHorizontalLine (y, (float) area.getX() - 5.0f, (float) area.getX());
-        g.setColour (Colours::scale);
-        g.drawText (level > 0.0f ? "+" + juce::String (level) : juce::String (level), area.getX() - 48, y - 7, 40, 14,
-                    juce::Justification::centredRight);
-    }
+        drawScaleMark (g, area, (int) std::round (middle - level * halfHeight),
+                       level > 0.0f ? "+" + juce::String (level) : juce::String (level));
 }
 
-void drawSpectrogram (juce::Graphics& g, juce::Image& image, const juce::Rectangle<int>& area,
-                      const Spectrogram& spectrogram, double sampleRate)
+void drawSpectrogram (juce::Graphics& g, juce::Image& image, const juce::Rectangle<int>& area, const Spectrogram& spectrogram)
 {
     for (int x = area.getX(); x < area.getRight(); ++x)
         for (int y = area.getY(); y < area.getBottom(); ++y)
             image.setPixelAt (x, y, spectrogram.at (x - area.getX(), y - area.getY()));
 
     // Frequencies at 1, 2 and 5 times a power of ten, labelled where there is room.
-    const FrequencyAxis axis { sampleRate * 0.5 };
+    const auto& axis = spectrogram.getAxis();
     int lastLabelY = std::numeric_limits<int>::max();
-    g.setFont (12.0f);
 
     for (double decade = 10.0; decade < axis.nyquist; decade *= 10.0)
     {
@@ -299,16 +300,11 @@ void drawSpectrogram (juce::Graphics& g, juce::Image& image, const juce::Rectang
                 continue;
 
             const int y = area.getY() + (int) std::round (axis.rowAtFrequency (frequency));
-            g.setColour (Colours::grid);
-            g.drawHorizontalLine (y, (float) area.getX() - 5.0f, (float) area.getX());
-
-            if (lastLabelY - y < 13)
-                continue;
-
-            const auto label = frequency >= 1000.0 ? juce::String (frequency / 1000.0) + " kHz" : juce::String (frequency) + " Hz";
-            g.setColour (Colours::scale);
-            g.drawText (label, area.getX() - 58, y - 7, 50, 14, juce::Justification::centredRight);
-            lastLabelY = y;
+            const bool labelled = lastLabelY - y >= 13;
+            drawScaleMark (g, area, y, ! labelled ? juce::String()
+                                       : frequency >= 1000.0 ? juce::String (frequency / 1000.0) + " kHz"
+                                                             : juce::String (frequency) + " Hz");
+            lastLabelY = labelled ? y : lastLabelY;
         }
     }
 }
@@ -538,7 +534,7 @@ void RenderPlot::write (const juce::File& png, const juce::String& title, const 
                    std::tuple { lanes.processedSpectrogram, processed.get(), juce::String ("processed\nspectrum") } })
             {
                 signal->spectrogram->finish();
-                drawSpectrogram (g, image, area, *signal->spectrogram, sampleRate);
+                drawSpectrogram (g, image, area, *signal->spectrogram);
                 drawLaneLabel (g, area, label);
             }
         }
