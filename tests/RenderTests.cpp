@@ -4,7 +4,12 @@
 #include "ScheduledRender.h"
 #include "TestLoop.h"
 
-using RenderToolTest = RenderToolFixture;
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace
 {
@@ -46,6 +51,42 @@ struct RenderSettings
             render.schedule.add (change, "--at", sampleRate, numSamples, processor);
 
         return render;
+    }
+};
+
+class RenderToolTest : public RenderToolFixture
+{
+protected:
+    // Renders with spindrel-render on the built bundle, with a plot, and expects exactly what
+    // the same settings make in-process of `expected`, the audio that the tool reads or makes.
+    void expectBundleRenderEqualsInProcessRender (const RenderSettings& settings, const juce::StringArray& inputArguments,
+                                                  juce::AudioBuffer<float> expected, double rate, const juce::String& what)
+    {
+        const auto output = folder.getChildFile ("output.wav");
+        const auto plot = folder.getChildFile ("output.png");
+
+        auto arguments = settings.arguments();
+        arguments.addArray (inputArguments);
+        arguments.addArray ({ "-o", output.getFullPathName(), "--plugin", SPINDREL_VST3_BUNDLE,
+                              "--plot", plot.getFullPathName(), "--spectrogram" });
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.errors;
+
+        SpindrelAudioProcessor processor;
+        ManualPlayHead playHead;
+        settings.job (processor, rate, expected.getNumSamples()).run (processor, playHead, expected);
+
+        const auto rendered = AudioFiles::read (output);
+        EXPECT_EQ (rendered.sampleRate, rate);
+        ASSERT_EQ (rendered.samples.getNumChannels(), expected.getNumChannels());
+        ASSERT_EQ (rendered.samples.getNumSamples(), expected.getNumSamples());
+
+        for (int channel = 0; channel < expected.getNumChannels(); ++channel)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_EQ (rendered.samples.getSample (channel, i), expected.getSample (channel, i))
+                    << what << ", channel " << channel << ", sample " << i;
+
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid()) << what;
     }
 };
 
@@ -92,31 +133,36 @@ TEST_F (RenderToolTest, BundleRenderEqualsInProcessRenderSampleForSample)
         auto loop = TestLoop::create (120.0, c.fileRate, 2);
         loop.setSize (c.numChannels, loop.getNumSamples(), true);
         const auto input = writeInput (c.fileName, loop, c.fileRate, c.bitsPerSample);
-        const auto output = folder.getChildFile ("output.wav");
-        const auto plot = folder.getChildFile ("output.png");
+        expectBundleRenderEqualsInProcessRender (settings, { input.getFullPathName() }, AudioFiles::read (input).samples,
+                                                 c.fileRate, c.fileName);
+    }
+}
 
-        auto arguments = settings.arguments();
-        arguments.addArray ({ input.getFullPathName(), "-o", output.getFullPathName(), "--plugin", SPINDREL_VST3_BUNDLE,
-                              "--plot", plot.getFullPathName(), "--spectrogram" });
-        const auto run = runTool (arguments);
-        ASSERT_EQ (run.exitCode, 0) << run.errors;
+// The tool renders as a stream, a stretch at a time; renders many stretches long, with changes
+// on both sides of a stretch's end, must still equal the whole render done in one piece. The
+// block size does not divide the stretch, so stretches end on block boundaries of their own.
+TEST_F (RenderToolTest, LongRenderStreamsEqualToInProcessRender)
+{
+    const RenderSettings settings { 150.0, 300, { "speed=1/16", "refresh=1/4", "depth=80", "shape=70" },
+                                    { "65399smp refresh=1/8", "65400smp depth=40", "3s bpm 174", "8s stop", "8.5s play",
+                                      "12s speed=1/32 T", "16s bpm 90", "20s on=off", "21s on=on", "24s slice=50",
+                                      "26s offset=30", "28s bpm 200", "30s input=-6" } };
+    constexpr int bars = 20; // 32 s at 150 BPM: over twenty of the tool's stretches
 
-        auto expected = AudioFiles::read (input);
-        SpindrelAudioProcessor processor;
-        ManualPlayHead playHead;
-        settings.job (processor, c.fileRate, expected.samples.getNumSamples()).run (processor, playHead, expected.samples);
+    struct Case
+    {
+        const char* what;
+        bool fromFile;
+    };
 
-        const auto rendered = AudioFiles::read (output);
-        EXPECT_EQ (rendered.sampleRate, c.fileRate);
-        ASSERT_EQ (rendered.samples.getNumChannels(), c.numChannels);
-        ASSERT_EQ (rendered.samples.getNumSamples(), expected.samples.getNumSamples());
+    const auto loop = TestLoop::create (settings.bpm, sampleRate, bars);
+    ASSERT_GT (loop.getNumSamples(), 20 * ScheduledRender::streamedStretch);
 
-        for (int channel = 0; channel < c.numChannels; ++channel)
-            for (int i = 0; i < expected.samples.getNumSamples(); ++i)
-                ASSERT_EQ (rendered.samples.getSample (channel, i), expected.samples.getSample (channel, i))
-                    << c.fileName << ", channel " << channel << ", sample " << i;
-
-        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid()) << c.fileName;
+    for (const auto& c : { Case { "file input", true }, Case { "built-in loop", false } })
+    {
+        const auto input = c.fromFile ? juce::StringArray { writeInput ("long.wav", loop).getFullPathName() }
+                                      : juce::StringArray { "--bars", juce::String (bars) };
+        expectBundleRenderEqualsInProcessRender (settings, input, loop, sampleRate, c.what);
     }
 }
 
@@ -219,5 +265,46 @@ TEST_F (RenderToolTest, BadInputGivesOneLineNonZeroExitAndNoFile)
         auto arguments = c.arguments;
         arguments.addArray ({ "-o", output.getFullPathName(), "--plot", plot.getFullPathName() });
         expectRefusal (arguments, c.message);
+    }
+}
+
+// A render stopped part way, by Ctrl-C or kill, takes its unfinished output with it and ends
+// as the signal ends a program.
+TEST_F (RenderToolTest, InterruptedRenderLeavesNoFile)
+{
+    const auto outputFolder = folder.getChildFile ("out");
+    const juce::StringArray arguments { SPINDREL_RENDER, "--plugin", SPINDREL_VST3_BUNDLE, "--bars", "150",
+                                        "-o", outputFolder.getChildFile ("long.wav").getFullPathName() };
+    std::vector<char*> argv;
+
+    for (const auto& argument : arguments)
+        argv.push_back (const_cast<char*> (argument.toRawUTF8()));
+
+    argv.push_back (nullptr);
+
+    for (const int signalNumber : { SIGINT, SIGTERM })
+    {
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init (&quiet);
+        posix_spawn_file_actions_addopen (&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, argv[0], &quiet, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy (&quiet);
+
+        // The render is under way once its unfinished file is there.
+        const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+
+        while (outputFolder.findChildFiles (juce::File::findFiles, false).isEmpty()
+               && juce::Time::getMillisecondCounter() < giveUp)
+            juce::Thread::sleep (5);
+
+        EXPECT_FALSE (outputFolder.findChildFiles (juce::File::findFiles, false).isEmpty());
+        kill (pid, signalNumber);
+        int status = 0;
+        ASSERT_EQ (waitpid (pid, &status, 0), pid);
+
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << "status " << status;
+        EXPECT_TRUE (outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty()) << signalNumber;
     }
 }

@@ -11,9 +11,28 @@ struct Audio
     double sampleRate = 0.0;
 };
 
-// Throws RenderError when the file is missing, unreadable or empty.
+// A reader for the file, to be read as a stream. Throws RenderError when the file is
+// missing, unreadable or empty.
+std::unique_ptr<juce::AudioFormatReader> open (const juce::File& file);
+
+// The whole file in memory. Throws RenderError as open() does, and when reading fails.
 Audio read (const juce::File& file);
 
-// Throws RenderError when the file cannot be written.
-void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate);
+// Reads `audio.getNumSamples()` samples from `position` on; throws RenderError when that fails.
+void readStretch (juce::AudioFormatReader& reader, const juce::File& file, juce::AudioBuffer<float>& audio,
+                  juce::int64 position);
+
+// A 32-bit float WAV written one stretch after another; the file is complete once the
+// writer is gone. Throws RenderError when the file cannot be written.
+class FloatWavWriter
+{
+public:
+    FloatWavWriter (const juce::File& file, double sampleRate, int numChannels);
+
+    void write (const juce::AudioBuffer<float>& samples);
+
+private:
+    juce::File file;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+};
 } // namespace AudioFiles

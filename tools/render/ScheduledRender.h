@@ -17,6 +17,12 @@ struct ScheduledRender
         float normalisedValue;
     };
 
+    // A stretch of the render's audio and the index of its first sample.
+    using Stretch = std::function<void (juce::AudioBuffer<float>& audio, juce::int64 position)>;
+
+    // The most samples a streamed render holds at once (more only when a block is longer).
+    static constexpr int streamedStretch = 65536;
+
     double sampleRate = 44100.0;
     int blockSize = 512;
     double bpm = 120.0;
@@ -30,4 +36,10 @@ struct ScheduledRender
     // and processes the audio in place with the transport running from its first sample.
     // Throws RenderError when the processor does not take that many channels.
     void run (juce::AudioProcessor& processor, ManualPlayHead& playHead, juce::AudioBuffer<float>& audio) const;
+
+    // The same render as a stream, for audio of any length in little memory: `read` fills each
+    // stretch with the input from its position on, the stretch is processed in place and
+    // `write` takes it. Stretches follow each other and end on block boundaries.
+    void run (juce::AudioProcessor& processor, ManualPlayHead& playHead, int numChannels, juce::int64 numSamples,
+              const Stretch& read, const Stretch& write) const;
 };

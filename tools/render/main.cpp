@@ -6,6 +6,7 @@
 #include "Parameters.h"
 #include "PlainNumber.h"
 #include "RenderError.h"
+#include "RemovedIfInterrupted.h"
 #include "RenderPlot.h"
 #include "TestLoop.h"
 
@@ -259,34 +260,41 @@ int render (const Options& options)
     }
 
     const bool hasInput = options.input != juce::File();
-    AudioFiles::Audio audio;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::optional<TestLoop> loop;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    juce::int64 numSamples = 0;
 
     if (hasInput)
     {
-        audio = AudioFiles::read (options.input);
-        audio.sampleRate = options.sampleRate.value_or (audio.sampleRate);
+        reader = AudioFiles::open (options.input);
+        sampleRate = options.sampleRate.value_or (reader->sampleRate);
+        numChannels = (int) reader->numChannels;
+        numSamples = reader->lengthInSamples;
 
-        if (audio.samples.getNumChannels() > 2)
-            throw RenderError (options.input.getFullPathName() + " has " + juce::String (audio.samples.getNumChannels())
+        if (numChannels > 2)
+            throw RenderError (options.input.getFullPathName() + " has " + juce::String (numChannels)
                                + " channels; Spindrel takes mono or stereo");
     }
     else
     {
-        audio.sampleRate = options.sampleRate.value_or (44100.0);
-        audio.samples = TestLoop::create (options.bpm, audio.sampleRate, options.bars);
+        sampleRate = options.sampleRate.value_or (44100.0);
+        loop.emplace (options.bpm, sampleRate, options.bars);
+        numChannels = TestLoop::numChannels;
+        numSamples = loop->getNumSamples();
     }
 
     juce::String error;
-    const auto hosted = HostedPlugin::load (options.plugin, audio.sampleRate, options.blockSize, error);
+    const auto hosted = HostedPlugin::load (options.plugin, sampleRate, options.blockSize, error);
 
     if (hosted == nullptr)
         throw RenderError ("cannot load the plug-in: " + error);
 
     auto& plugin = hosted->plugin();
-    const juce::int64 numSamples = audio.samples.getNumSamples();
 
     ScheduledRender job;
-    job.sampleRate = audio.sampleRate;
+    job.sampleRate = sampleRate;
     job.blockSize = options.blockSize;
     job.bpm = options.bpm;
 
@@ -301,19 +309,20 @@ int render (const Options& options)
     }
 
     for (const auto& change : options.changes)
-        job.schedule.add (change, "--at", audio.sampleRate, numSamples, plugin);
+        job.schedule.add (change, "--at", sampleRate, numSamples, plugin);
 
     if (options.scheduleFile != juce::File())
-        job.schedule.addFile (options.scheduleFile, audio.sampleRate, numSamples, plugin);
+        job.schedule.addFile (options.scheduleFile, sampleRate, numSamples, plugin);
 
     const bool plotting = options.plot != juce::File();
     const auto timeline = plotting ? CycleTimeline::of (job, plugin, numSamples) : CycleTimeline {};
-    const auto dry = plotting ? audio.samples : juce::AudioBuffer<float> {};
+    std::optional<RenderPlot> plot;
 
-    if ((double) numSamples / audio.sampleRate >= progressFromSeconds)
+    if (plotting)
+        plot.emplace (numSamples, sampleRate, options.spectrogram);
+
+    if ((double) numSamples / sampleRate >= progressFromSeconds)
         job.onProgress = showProgress;
-
-    job.run (plugin, hosted->playHead, audio.samples);
 
     // Both files are finished beside their targets and only then moved into place, so a
     // failure never leaves a half-written file behind.
@@ -322,9 +331,35 @@ int render (const Options& options)
             throw RenderError ("cannot create the folder " + target.getParentDirectory().getFullPathName());
 
     juce::TemporaryFile wav (options.output, juce::TemporaryFile::useHiddenFile);
-    AudioFiles::writeFloatWav (wav.getFile(), audio.samples, audio.sampleRate);
+    const RemovedIfInterrupted unfinishedWav (wav.getFile());
+
+    {
+        AudioFiles::FloatWavWriter writer (wav.getFile(), sampleRate, numChannels);
+
+        const auto read = [&] (juce::AudioBuffer<float>& stretch, juce::int64 position)
+        {
+            if (reader != nullptr)
+                AudioFiles::readStretch (*reader, options.input, stretch, position);
+            else
+                loop->read (stretch);
+
+            if (plot)
+                plot->addDry (stretch);
+        };
+
+        const auto write = [&] (juce::AudioBuffer<float>& stretch, juce::int64)
+        {
+            writer.write (stretch);
+
+            if (plot)
+                plot->addProcessed (stretch);
+        };
+
+        job.run (plugin, hosted->playHead, numChannels, numSamples, read, write);
+    }
 
     std::optional<juce::TemporaryFile> png;
+    std::optional<RemovedIfInterrupted> unfinishedPng;
 
     if (plotting)
     {
@@ -341,14 +376,15 @@ int render (const Options& options)
             title << ", changes from " << options.scheduleFile.getFileName();
 
         png.emplace (options.plot, juce::TemporaryFile::useHiddenFile);
-        RenderPlot::write (png->getFile(), title, dry, audio.samples, audio.sampleRate, timeline, options.spectrogram);
+        unfinishedPng.emplace (png->getFile());
+        plot->write (png->getFile(), title, timeline);
     }
 
     if (! wav.overwriteTargetFileWithTemporary() || (png && ! png->overwriteTargetFileWithTemporary()))
         throw RenderError ("cannot move the finished files into place next to " + options.output.getFullPathName());
 
-    std::cout << "wrote " << options.output.getFullPathName() << " (" << juce::String ((double) numSamples / audio.sampleRate, 2)
-              << " s, " << (audio.samples.getNumChannels() == 1 ? "mono" : "stereo") << ", " << audio.sampleRate << " Hz)\n";
+    std::cout << "wrote " << options.output.getFullPathName() << " (" << juce::String ((double) numSamples / sampleRate, 2)
+              << " s, " << (numChannels == 1 ? "mono" : "stereo") << ", " << sampleRate << " Hz)\n";
 
     if (plotting)
         std::cout << "wrote " << options.plot.getFullPathName() << "\n";
