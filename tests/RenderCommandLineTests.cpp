@@ -129,3 +129,36 @@ TEST_F (RenderCommandLineTest, OutputsThatHarmNothingAreWritten)
     EXPECT_EQ (AudioFiles::read (output).samples.getNumSamples(), 22050);
     EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid());
 }
+
+// A disk that fills while the files are written: the renderer names the file it could not write
+// and leaves nothing behind, also when only the last bytes, still waiting in a buffer when the
+// audio ends, fail to reach the disk.
+TEST_F (RenderCommandLineTest, AFullDiskIsReportedAndLeavesNothing)
+{
+    // The long input is one 65536-sample stretch and a 1000-sample tail: 512.1 KiB of output
+    // before the tail, 519.9 KiB in all. The short one makes a 7.9 KiB WAV and a 17 KiB plot.
+    const auto longInput = path (writeInput ("long.wav", constant (0.25f, 66536)));
+    const auto shortInput = path (writeInput ("short.wav", constant (0.25f, 1000)));
+    const auto out = path (folder.getChildFile ("out.wav"));
+    const auto plot = path (folder.getChildFile ("plot.png"));
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        int fileSizeLimitKiB;
+        juce::String message;
+    };
+
+    const Case cases[] = {
+        { { longInput, "-o", out }, 256, "cannot write " + out },
+        { { longInput, "-o", out }, 516, "cannot write " + out + ": only 528384 of 532392 bytes reached the disk" },
+        { { shortInput, "-o", out, "--plot", plot }, 12, "cannot write " + plot },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--plugin", SPINDREL_VST3_BUNDLE });
+        expectRefusal (arguments, c.message, c.fileSizeLimitKiB);
+    }
+}

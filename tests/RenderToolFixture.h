@@ -13,9 +13,16 @@ struct ToolRun
     juce::String errors;
 };
 
-inline ToolRun runTool (const juce::StringArray& arguments)
+// With a file size limit (in KiB), no file the renderer writes can grow past it, as if the disk
+// were full; the signal that would otherwise end it is ignored, so its writes fail instead.
+inline ToolRun runTool (const juce::StringArray& arguments, int fileSizeLimitKiB = 0)
 {
-    juce::StringArray command { SPINDREL_RENDER };
+    juce::StringArray command;
+
+    if (fileSizeLimitKiB > 0)
+        command.addArray ({ "bash", "-c", "ulimit -f " + juce::String (fileSizeLimitKiB) + " && trap '' XFSZ && exec \"$0\" \"$@\"" });
+
+    command.add (SPINDREL_RENDER);
     command.addArray (arguments);
 
     juce::ChildProcess process;
@@ -75,10 +82,10 @@ protected:
     // Expects the renderer to refuse the command line: one line on stderr with the message, a
     // non-zero exit, and the temporary folder as it was: nothing created, nothing changed.
     // Returns what the renderer said.
-    juce::String expectRefusal (const juce::StringArray& arguments, const juce::String& message) const
+    juce::String expectRefusal (const juce::StringArray& arguments, const juce::String& message, int fileSizeLimitKiB = 0) const
     {
         const auto before = contents();
-        const auto run = runTool (arguments);
+        const auto run = runTool (arguments, fileSizeLimitKiB);
 
         EXPECT_NE (run.exitCode, 0) << message;
         EXPECT_TRUE (run.errors.startsWith ("spindrel-render: ")) << run.errors;

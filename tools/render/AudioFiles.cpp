@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 
 #include "RenderError.h"
+#include "WrittenInFull.h"
 
 namespace
 {
@@ -52,24 +53,30 @@ void AudioFiles::readStretch (juce::AudioFormatReader& reader, const juce::File&
         throw readingProblem (file, "reading failed");
 }
 
-AudioFiles::FloatWavWriter::FloatWavWriter (const juce::File& fileIn, double sampleRate, int numChannels)
-    : file (fileIn)
+AudioFiles::FloatWavWriter::FloatWavWriter (const juce::TemporaryFile& destination, double sampleRate, int numChannels)
+    : target (destination.getTargetFile())
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    auto output = std::make_unique<juce::FileOutputStream> (destination.getFile());
 
-    if (stream->failedToOpen() || ! stream->setPosition (0) || stream->truncate().failed())
-        throw RenderError ("cannot write " + file.getFullPathName());
+    if (output->failedToOpen() || ! output->setPosition (0) || output->truncate().failed())
+        throw RenderError ("cannot write " + target.getFullPathName());
 
-    writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
+    writer.reset (juce::WavAudioFormat().createWriterFor (output.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
 
     if (writer == nullptr)
         throw RenderError ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
 
-    stream.release(); // the writer owns it now
+    stream = output.release(); // the writer owns it now
 }
 
 void AudioFiles::FloatWavWriter::write (const juce::AudioBuffer<float>& samples)
 {
     if (! writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()))
-        throw RenderError ("cannot write " + file.getFullPathName());
+        throw RenderError ("cannot write " + target.getFullPathName());
+}
+
+void AudioFiles::FloatWavWriter::finish()
+{
+    writer->flush();
+    expectWrittenInFull (*stream, target);
 }

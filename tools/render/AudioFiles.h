@@ -22,17 +22,22 @@ Audio read (const juce::File& file);
 void readStretch (juce::AudioFormatReader& reader, const juce::File& file, juce::AudioBuffer<float>& audio,
                   juce::int64 position);
 
-// A 32-bit float WAV written one stretch after another; the file is complete once the
-// writer is gone. Throws RenderError when the file cannot be written.
+// A 32-bit float WAV written one stretch after another into a temporary file beside its
+// target; the file is complete once the writer is gone. Throws RenderError, naming the
+// target, when the file cannot be written.
 class FloatWavWriter
 {
 public:
-    FloatWavWriter (const juce::File& file, double sampleRate, int numChannels);
+    FloatWavWriter (const juce::TemporaryFile& destination, double sampleRate, int numChannels);
 
     void write (const juce::AudioBuffer<float>& samples);
 
+    // Completes the header and checks that every byte reached the disk.
+    void finish();
+
 private:
-    juce::File file;
+    juce::File target;
+    juce::FileOutputStream* stream = nullptr; // owned by the writer
     std::unique_ptr<juce::AudioFormatWriter> writer;
 };
 } // namespace AudioFiles

@@ -20,8 +20,9 @@ public:
     void addDry (const juce::AudioBuffer<float>& stretch);
     void addProcessed (const juce::AudioBuffer<float>& stretch);
 
-    // Throws RenderError when the image cannot be written.
-    void write (const juce::File& png, const juce::String& title, const CycleTimeline& timeline);
+    // Writes the image into a temporary file beside its target; throws RenderError, naming the
+    // target, when it cannot be written.
+    void write (const juce::TemporaryFile& png, const juce::String& title, const CycleTimeline& timeline);
 
 private:
     class Signal;

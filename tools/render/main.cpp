@@ -334,7 +334,7 @@ int render (const Options& options)
     const RemovedIfInterrupted unfinishedWav (wav.getFile());
 
     {
-        AudioFiles::FloatWavWriter writer (wav.getFile(), sampleRate, numChannels);
+        AudioFiles::FloatWavWriter writer (wav, sampleRate, numChannels);
 
         const auto read = [&] (juce::AudioBuffer<float>& stretch, juce::int64 position)
         {
@@ -356,6 +356,7 @@ int render (const Options& options)
         };
 
         job.run (plugin, hosted->playHead, numChannels, numSamples, read, write);
+        writer.finish();
     }
 
     std::optional<juce::TemporaryFile> png;
@@ -377,7 +378,7 @@ int render (const Options& options)
 
         png.emplace (options.plot, juce::TemporaryFile::useHiddenFile);
         unfinishedPng.emplace (png->getFile());
-        plot->write (png->getFile(), title, timeline);
+        plot->write (*png, title, timeline);
     }
 
     if (! wav.overwriteTargetFileWithTemporary() || (png && ! png->overwriteTargetFileWithTemporary()))
