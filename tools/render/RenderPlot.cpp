@@ -37,7 +37,7 @@ constexpr float floorDecibels = -100.0f;
 constexpr double lowestFrequency = 20.0;
 
 // Cycle starts closer than this are thinned out rather than drawn as a solid fence.
-constexpr int minimumMarkSpacing = 4;
+constexpr int minimumMarkSpacing = 8;
 
 struct Lanes
 {
