@@ -12,16 +12,10 @@ DEPS="$ROOT/$BUILD_DIR/deps"
 PREFIX="$DEPS/prefix"
 JOBS="$(nproc)"
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-
-PACKAGES=(cmake make pkg-config juce-modules-source libgtest-dev dpkg-dev
-          g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-          wine wine64 xvfb xauth)
+. scripts/packages.sh
+mapfile -t PACKAGES < <(debian_packages build windows)
 if ! dpkg -s "${PACKAGES[@]}" > /dev/null 2>&1; then
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get -o DPkg::Lock::Timeout=600 update
-    $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${PACKAGES[@]}"
+    install_packages build windows
 fi
 
 # deb-src lines for the release's main suite, taken from this machine's own apt sources.
@@ -100,9 +94,8 @@ if [ ! -f "$PREFIX/.complete" ]; then
     touch "$PREFIX/.complete"
 fi
 
-cmake -S . -B "$BUILD_DIR" \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-    -DSPINDREL_WINDOWS_PREFIX="$PREFIX" -DSPINDREL_BUILD_BENCHMARKS=OFF \
+# The preset's prefix is build-windows/deps/prefix; this passes the one of the build directory used.
+cmake --preset mingw -B "$BUILD_DIR" -DSPINDREL_WINDOWS_PREFIX="$PREFIX" \
     -DJUCE_DIR="$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$')")"
 cmake --build "$BUILD_DIR" -j"$JOBS"
 

@@ -9,8 +9,7 @@ export LC_ALL=C
 FUZZ_BUILD_DIR="${FUZZ_BUILD_DIR:-build-fuzz}"
 FUZZ_SECONDS="${FUZZ_SECONDS:-120}"
 
-CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
-    -DSPINDREL_BUILD_TESTS=OFF -DSPINDREL_BUILD_BENCHMARKS=OFF -DSPINDREL_BUILD_FUZZER=ON
+cmake --preset fuzz -B "$FUZZ_BUILD_DIR"
 cmake --build "$FUZZ_BUILD_DIR" -j"$(nproc)" --target SpindrelStateFuzzer
 
 seeds="$FUZZ_BUILD_DIR/fuzz-seeds"

@@ -10,15 +10,9 @@ cd "$(dirname "$0")/.."
 
 JOBS="$(nproc)"
 
-# -O1 as the sanitizers recommend: JUCE compiles much faster than at -O3, and stack traces stay readable.
-configure() {
-    cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" \
-          -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DSPINDREL_SANITIZER="$2" -DSPINDREL_BUILD_BENCHMARKS=OFF
-}
-
 run_address() {
     local dir="${ASAN_BUILD_DIR:-build-asan}"
-    configure "$dir" address
+    cmake --preset asan -B "$dir"
     cmake --build "$dir" -j"$JOBS"
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
     UBSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1" \
@@ -27,7 +21,7 @@ run_address() {
 
 run_thread() {
     local dir="${TSAN_BUILD_DIR:-build-tsan}"
-    configure "$dir" thread
+    cmake --preset tsan -B "$dir"
     cmake --build "$dir" -j"$JOBS" --target SpindrelTests
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
         ctest --test-dir "$dir" --output-on-failure --no-tests=error -R '^Concurrency\.'

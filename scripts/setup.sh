@@ -6,17 +6,10 @@ cd "$(dirname "$0")/.."
 
 BUILD_DIR="${BUILD_DIR:-build}"
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+. scripts/packages.sh
+install_packages build tests benchmarks sanitizers
 
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends \
-    cmake g++ make pkg-config juce-modules-source \
-    libgtest-dev libbenchmark-dev valgrind xvfb xauth libxtst-dev fonts-dejavu-core \
-    clang libclang-rt-14-dev
-
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
+cmake --preset default -B "$BUILD_DIR"
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 
 mkdir -p "$HOME/.vst3"

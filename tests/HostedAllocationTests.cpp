@@ -1,5 +1,5 @@
 #include "AllocationCounter.h"
-#include "HostedPlugin.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,8 @@
 TEST (HostedAllocation, ProcessingThroughTheModuleNeitherAllocatesNorReleases)
 {
     constexpr int blockSize = 512;
-    juce::String error;
-    auto hosted = HostedPlugin::load (juce::File (SPINDREL_VST3_BUNDLE), 48000.0, blockSize, error);
-    ASSERT_NE (hosted, nullptr) << error;
+    auto hosted = loadBuiltBundle (48000.0, blockSize);
+    ASSERT_NE (hosted, nullptr);
     ASSERT_TRUE (hosted->prepare (2, 48000.0, blockSize));
 
     // Every parameter but speed, and the bypass the wrapper adds last left alone.

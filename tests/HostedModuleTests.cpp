@@ -1,20 +1,12 @@
 #include "ModuleChecks.h"
 #include "RenderScenario.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const juce::File bundle { SPINDREL_VST3_BUNDLE };
 const juce::File referenceRenderer { SPINDREL_REFERENCE_RENDER };
-
-std::unique_ptr<HostedPlugin> loadModule (double sampleRate = 44100.0, int blockSize = 512)
-{
-    juce::String error;
-    auto hosted = HostedPlugin::load (bundle, sampleRate, blockSize, error);
-    EXPECT_NE (hosted, nullptr) << error;
-    return hosted;
-}
 
 // The same scenario rendered by the plug-in's own code in a separate process.
 juce::AudioBuffer<float> referenceRender (const RenderScenario& scenario)
@@ -38,7 +30,7 @@ juce::AudioBuffer<float> referenceRender (const RenderScenario& scenario)
 
 TEST (HostedModule, DescribesTheEffectToTheHost)
 {
-    auto hosted = loadModule();
+    auto hosted = loadBuiltBundle();
     ASSERT_NE (hosted, nullptr);
     expectSpindrelDescription (*hosted);
 }
@@ -51,7 +43,7 @@ TEST (HostedModule, BundlesAModuleInfoThatListsTheFactorysClasses)
 
 TEST (HostedModule, ListsTenParametersWithTheirTextsThenTheWrappersBypass)
 {
-    auto hosted = loadModule();
+    auto hosted = loadBuiltBundle();
     ASSERT_NE (hosted, nullptr);
     expectSpindrelParameters (*hosted);
 }
@@ -64,7 +56,7 @@ TEST (HostedModule, AcceptsMatchingMonoAndStereoLayoutsOnly)
                            Case { Set::mono(), Set::stereo(), false }, Case { Set::stereo(), Set::mono(), false },
                            Case { Set::create5point1(), Set::create5point1(), false } })
     {
-        auto hosted = loadModule();
+        auto hosted = loadBuiltBundle();
         ASSERT_NE (hosted, nullptr);
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
@@ -79,7 +71,7 @@ TEST (HostedModule, OutputEqualsTheInProcessProcessorSampleForSample)
 {
     for (const auto& scenario : renderScenarios())
     {
-        auto hosted = loadModule (scenario.sampleRate, scenario.blockSize);
+        auto hosted = loadBuiltBundle (scenario.sampleRate, scenario.blockSize);
         ASSERT_NE (hosted, nullptr);
         ASSERT_TRUE (hosted->prepare (scenario.channels, scenario.sampleRate, scenario.blockSize));
 

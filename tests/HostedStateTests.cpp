@@ -1,4 +1,4 @@
-#include "HostedPlugin.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +6,6 @@
 
 namespace
 {
-const juce::File bundle { SPINDREL_VST3_BUNDLE };
-
-std::unique_ptr<HostedPlugin> loadInstance()
-{
-    juce::String error;
-    auto hosted = HostedPlugin::load (bundle, 44100.0, 512, error);
-    EXPECT_NE (hosted, nullptr) << error;
-    return hosted;
-}
-
 // Normalised values away from every default.
 const std::pair<const char*, float> nonDefaultValues[] = {
     { "On", 0.0f }, { "Speed", 3.0f / 19.0f }, { "Refresh", 10.0f / 19.0f }, { "Depth", 0.4f }, { "Shape", 0.2f },
@@ -78,8 +68,8 @@ void replaceFirst (char* data, size_t size, const char* text, const char* replac
 
 TEST (HostedState, StateOfOneInstanceRestoresIntoAnother)
 {
-    auto source = loadInstance();
-    auto destination = loadInstance();
+    auto source = loadBuiltBundle();
+    auto destination = loadBuiltBundle();
     ASSERT_NE (source, nullptr);
     ASSERT_NE (destination, nullptr);
 
@@ -104,8 +94,8 @@ TEST (HostedState, StateOfOneInstanceRestoresIntoAnother)
 
 TEST (HostedState, CorruptedStateChangesNothing)
 {
-    auto source = loadInstance();
-    auto destination = loadInstance();
+    auto source = loadBuiltBundle();
+    auto destination = loadBuiltBundle();
     ASSERT_NE (source, nullptr);
     ASSERT_NE (destination, nullptr);
 

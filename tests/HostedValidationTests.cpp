@@ -1,4 +1,4 @@
-#include "HostedPlugin.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,6 @@
 // pluginval-style checks of the built bundle in JUCE's VST3 host, as a DAW drives it.
 namespace
 {
-std::unique_ptr<HostedPlugin> loadModule (double sampleRate, int blockSize)
-{
-    juce::String error;
-    auto hosted = HostedPlugin::load (juce::File (SPINDREL_VST3_BUNDLE), sampleRate, blockSize, error);
-    EXPECT_NE (hosted, nullptr) << error;
-    return hosted;
-}
-
 // The plug-in's own parameters, leaving out the bypass that the wrapper adds last.
 std::vector<juce::AudioProcessorParameter*> ownParameters (HostedPlugin& hosted)
 {
@@ -30,15 +22,6 @@ void fillWithNoise (juce::AudioBuffer<float>& block, std::mt19937& random)
     for (int c = 0; c < block.getNumChannels(); ++c)
         for (int i = 0; i < block.getNumSamples(); ++i)
             block.setSample (c, i, sample (random));
-}
-
-bool finiteAndInRange (const juce::AudioBuffer<float>& block)
-{
-    for (int c = 0; c < block.getNumChannels(); ++c)
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            if (! (std::abs (block.getSample (c, i)) <= 1.0f))
-                return false;
-    return true;
 }
 } // namespace
 
@@ -58,7 +41,7 @@ TEST (HostedValidation, EverySampleRateAndBlockSizeWithRandomParametersAndTempos
 
     for (int channels : { 1, 2 })
     {
-        auto hosted = loadModule (44100.0, 512);
+        auto hosted = loadBuiltBundle (44100.0, 512);
         ASSERT_NE (hosted, nullptr);
         const auto parameters = ownParameters (*hosted);
 
@@ -93,7 +76,7 @@ TEST (HostedValidation, EverySampleRateAndBlockSizeWithRandomParametersAndTempos
 // instance.
 TEST (HostedValidation, StateSavedAndRestoredWhileProcessing)
 {
-    auto hosted = loadModule (48000.0, 256);
+    auto hosted = loadBuiltBundle (48000.0, 256);
     ASSERT_NE (hosted, nullptr);
     ASSERT_TRUE (hosted->prepare (2, 48000.0, 256));
     const auto parameters = ownParameters (*hosted);
@@ -136,7 +119,7 @@ TEST (HostedValidation, StateSavedAndRestoredWhileProcessing)
 
     juce::MemoryBlock last;
     hosted->plugin().getStateInformation (last);
-    auto fresh = loadModule (48000.0, 256);
+    auto fresh = loadBuiltBundle (48000.0, 256);
     ASSERT_NE (fresh, nullptr);
     fresh->plugin().setStateInformation (last.getData(), (int) last.getSize());
     const auto restored = ownParameters (*fresh);

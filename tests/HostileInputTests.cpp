@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +41,6 @@ void apply (ProcessorFixture& fixture, const Settings& settings)
 {
     for (const auto& [id, value] : settings.values)
         fixture.set (*id, value);
-}
-
-bool finiteAndInRange (const juce::AudioBuffer<float>& block)
-{
-    for (int c = 0; c < block.getNumChannels(); ++c)
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            if (! (std::abs (block.getSample (c, i)) <= 1.0f))
-                return false;
-    return true;
 }
 
 // Holds the stored tempo sane and the capture within its storage limit.

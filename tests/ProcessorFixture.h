@@ -3,6 +3,7 @@
 #include "ManualPlayHead.h"
 #include "PluginProcessor.h"
 #include "PrepareAsHost.h"
+#include "TestSupport.h"
 
 #include <cstring>
 #include <random>
@@ -16,11 +17,7 @@ struct ProcessorFixture
         prepareAsHost (processor, channels, sampleRate, blockSize);
     }
 
-    void set (const juce::String& id, float plainValue)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
+    void set (const juce::String& id, float plainValue) { setPlainValue (processor.valueTreeState, id, plainValue); }
 
     juce::AudioBuffer<float> process (juce::AudioBuffer<float> block)
     {

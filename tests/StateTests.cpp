@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "ProcessorSnapshot.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -76,10 +77,7 @@ const std::map<juce::String, float> defaultValues {
 void setValues (SpindrelAudioProcessor& processor, const std::map<juce::String, float>& values)
 {
     for (const auto& [id, value] : values)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+        setPlainValue (processor.valueTreeState, id, value);
 }
 
 std::map<juce::String, float> valuesOf (SpindrelAudioProcessor& processor)

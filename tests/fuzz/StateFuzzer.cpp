@@ -4,6 +4,7 @@
 
 #include "PluginProcessor.h"
 #include "ProcessorSnapshot.h"
+#include "TestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +23,7 @@ void setNonDefaultValues (SpindrelAudioProcessor& processor)
     };
 
     for (const auto& [id, value] : values)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (*id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+        setPlainValue (processor.valueTreeState, *id, value);
 }
 
 void check (bool condition, const char* what)

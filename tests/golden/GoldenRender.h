@@ -3,6 +3,7 @@
 #include "ManualPlayHead.h"
 #include "PrepareAsHost.h"
 #include "PluginProcessor.h"
+#include "../TestSupport.h"
 
 #include <optional>
 
@@ -144,12 +145,6 @@ inline std::vector<juce::uint64> renderFingerprints (const GoldenScenario& scena
     processor.setPlayHead (&playHead);
     prepareAsHost (processor, scenario.channels, scenario.sampleRate, scenario.preparedBlockSize);
 
-    const auto setPlain = [&processor] (const juce::String& id, float value)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    };
-
     std::vector<juce::uint64> fingerprints;
     juce::MidiBuffer midi;
     juce::int64 samplePosition = 0;
@@ -168,12 +163,12 @@ inline std::vector<juce::uint64> renderFingerprints (const GoldenScenario& scena
             if (change.hasPosition)
                 playHead.hasPosition = *change.hasPosition;
             for (const auto& [id, value] : change.parameters)
-                setPlain (*id, value);
+                setPlainValue (processor.valueTreeState, *id, value);
         }
 
         for (const auto& sweep : scenario.sweeps)
             if (block >= sweep.firstBlock && block <= sweep.lastBlock)
-                setPlain (*sweep.parameter, sweep.from + (sweep.to - sweep.from) * (float) (block - sweep.firstBlock)
+                setPlainValue (processor.valueTreeState, *sweep.parameter, sweep.from + (sweep.to - sweep.from) * (float) (block - sweep.firstBlock)
                                                              / (float) juce::jmax (1, sweep.lastBlock - sweep.firstBlock));
 
         if (const auto& tempo = scenario.tempoSweep)

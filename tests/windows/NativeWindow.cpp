@@ -1,7 +1,7 @@
 #include "NativeWindow.h"
 
 #ifndef NOMINMAX // JUCE's headers may have defined it already
- #define NOMINMAX
+#define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
