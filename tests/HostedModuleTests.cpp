@@ -37,6 +37,7 @@ TEST (HostedModule, DescribesTheEffectToTheHost)
 
 TEST (HostedModule, BundlesAModuleInfoThatListsTheFactorysClasses)
 {
+    const juce::File bundle { SPINDREL_VST3_BUNDLE };
     expectModuleInfoAsTheFactoryReports (bundle.getChildFile ("Contents/x86_64-linux")
                                              .getChildFile (bundle.getFileNameWithoutExtension() + ".so"));
 }
