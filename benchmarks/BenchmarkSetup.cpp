@@ -2,6 +2,7 @@
 
 #include "PrepareAsHost.h"
 #include "SoftClip.h"
+#include "TestSupport.h"
 
 const std::vector<Setting>& benchmarkSettings()
 {
@@ -33,10 +34,7 @@ void prepareForSetting (SpindrelAudioProcessor& processor, ManualPlayHead& playH
     prepareAsHost (processor, configuration.channels, configuration.sampleRate, configuration.blockSize);
 
     for (const auto& [id, value] : setting.parameters)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (*id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+        setPlainValue (processor.valueTreeState, *id, value);
 }
 
 BenchmarkAudio::BenchmarkAudio (const Configuration& configuration)

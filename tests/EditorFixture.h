@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginEditor.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,7 @@ protected:
     // Writes a plain value as a host would.
     void setParameter (const juce::String& parameterId, float value)
     {
-        auto* parameter = processor.valueTreeState.getParameter (parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        setPlainValue (processor.valueTreeState, parameterId, value);
     }
 
     float rawValue (const juce::String& parameterId) const

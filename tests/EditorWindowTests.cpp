@@ -1,6 +1,7 @@
-#include "HostedPlugin.h"
 #include "MessageLoop.h"
+#include "PanelLayout.h"
 #include "SkinComparison.h"
+#include "TestSupport.h"
 #include "XDisplay.h"
 
 #include <EmbeddedResources.h>
@@ -49,13 +50,13 @@ bool isNear (juce::Colour a, juce::Colour b, int tolerance)
         && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
-const juce::Rectangle<int> switchArea { 377, 151, 47, 23 };
-const juce::Rectangle<int> speedKnob { 65, 149, 166, 166 };
-const juce::Rectangle<int> depthKnob { 334, 229, 38, 38 };
-const juce::Rectangle<int> shapeKnob { 429, 229, 38, 38 };
-const juce::Rectangle<int> speedLabel { 76, 88, 145, 25 };
-const juce::Rectangle<int> shapeLabel { 415, 212, 64, 13 };
-const juce::Rectangle<int> mixLabel { 362, 397, 64, 13 };
+const auto& switchArea = PanelLayout::onButton;
+const auto& speedKnob = PanelLayout::speed.knob;
+const auto& depthKnob = PanelLayout::depth.knob;
+const auto& shapeKnob = PanelLayout::shape.knob;
+const auto& speedLabel = PanelLayout::speed.label;
+const auto& shapeLabel = PanelLayout::shape.label;
+const auto& mixLabel = PanelLayout::mix.label;
 } // namespace
 
 class EditorWindowTest : public testing::Test
@@ -63,9 +64,8 @@ class EditorWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        juce::String error;
-        hosted = HostedPlugin::load (juce::File (SPINDREL_VST3_BUNDLE), 48000.0, 512, error);
-        ASSERT_NE (hosted, nullptr) << error;
+        hosted = loadBuiltBundle (48000.0, 512);
+        ASSERT_NE (hosted, nullptr);
         ASSERT_TRUE (hosted->prepare (2, 48000.0, 512));
 
         window.reset (hosted->plugin().createEditorIfNeeded());
