@@ -1,6 +1,9 @@
+#include "ProgramRun.h"
 #include "SkinComparison.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 // The committed skins are what tools/skin-generator draws from the editor's own control bounds:
 // redrawn into the build tree they decode to the very same pixels, run after run.
@@ -10,30 +13,21 @@ const juce::File resources { SPINDREL_RESOURCES };
 const juce::File redrawn { SPINDREL_REDRAWN_SKINS };
 const juce::StringArray skinNames { "Spindrel Skin On.png", "Spindrel Skin Off.png" };
 
-struct GeneratorRun
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-GeneratorRun runGenerator (const juce::StringArray& arguments)
+ProgramRun runGenerator (const juce::StringArray& arguments)
 {
     juce::StringArray command { SPINDREL_SKIN_GENERATOR };
     command.addArray (arguments);
-
-    juce::ChildProcess process;
-    EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-
-    GeneratorRun run;
-    run.output = process.readAllProcessOutput();
-    EXPECT_TRUE (process.waitForProcessToFinish (60000));
-    run.exitCode = (int) process.getExitCode();
-    return run;
+    return runProgram (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
 }
 } // namespace
 
 TEST (SkinGenerator, RedrawsTheCommittedSkinsPixelForPixelOnEveryRun)
 {
+    std::vector<juce::Image> committedSkins;
+
+    for (const auto& name : skinNames)
+        committedSkins.push_back (juce::ImageFileFormat::loadFrom (resources.getChildFile (name)));
+
     for (int runNumber = 1; runNumber <= 2; ++runNumber)
     {
         SCOPED_TRACE ("run " + juce::String (runNumber));
@@ -43,10 +37,11 @@ TEST (SkinGenerator, RedrawsTheCommittedSkinsPixelForPixelOnEveryRun)
         const auto run = runGenerator ({ resources.getChildFile ("DMSans-Regular.ttf").getFullPathName(), folder.getFullPathName() });
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
-        for (const auto& name : skinNames)
+        for (int skin = 0; skin < skinNames.size(); ++skin)
         {
+            const auto& name = skinNames[skin];
             SCOPED_TRACE (name);
-            const auto committed = juce::ImageFileFormat::loadFrom (resources.getChildFile (name));
+            const auto& committed = committedSkins[(size_t) skin];
             const auto drawn = juce::ImageFileFormat::loadFrom (folder.getChildFile (name));
             ASSERT_TRUE (committed.isValid() && drawn.isValid());
             EXPECT_EQ (drawn.getBounds(), committed.getBounds());

@@ -1,4 +1,5 @@
 #include "ModuleChecks.h"
+#include "ProgramRun.h"
 #include "RenderScenario.h"
 #include "TestSupport.h"
 
@@ -12,11 +13,9 @@ const juce::File referenceRenderer { SPINDREL_REFERENCE_RENDER };
 juce::AudioBuffer<float> referenceRender (const RenderScenario& scenario)
 {
     const auto file = juce::File::createTempFile (".raw");
-    juce::ChildProcess child;
-    const bool started = child.start (juce::StringArray { referenceRenderer.getFullPathName(), scenario.name, file.getFullPathName() });
-    EXPECT_TRUE (started);
-    child.waitForProcessToFinish (120000);
-    EXPECT_EQ (child.getExitCode(), 0u) << child.readAllProcessOutput();
+    const auto run = runProgram ({ referenceRenderer.getFullPathName(), scenario.name, file.getFullPathName() },
+                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 120000);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
 
     juce::MemoryBlock data;
     file.loadFileAsData (data);

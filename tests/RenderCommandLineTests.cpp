@@ -124,7 +124,7 @@ TEST_F (RenderCommandLineTest, OutputsThatHarmNothingAreWritten)
     const auto plot = folder.getChildFile ("plots/new/PLOT.PNG");
 
     const auto run = runTool ({ path (input), "-o", path (output), "--plot", path (plot), "--spectrogram", "--plugin", SPINDREL_VST3_BUNDLE });
-    ASSERT_EQ (run.exitCode, 0) << run.errors;
+    ASSERT_EQ (run.exitCode, 0) << run.output;
 
     EXPECT_EQ (AudioFiles::read (output).samples.getNumSamples(), 22050);
     EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid());

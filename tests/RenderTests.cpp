@@ -70,7 +70,7 @@ protected:
         arguments.addArray ({ "-o", output.getFullPathName(), "--plugin", SPINDREL_VST3_BUNDLE,
                               "--plot", plot.getFullPathName(), "--spectrogram" });
         const auto run = runTool (arguments);
-        ASSERT_EQ (run.exitCode, 0) << run.errors;
+        ASSERT_EQ (run.exitCode, 0) << run.output;
 
         SpindrelAudioProcessor processor;
         ManualPlayHead playHead;
@@ -201,7 +201,7 @@ TEST_F (RenderToolTest, ScheduledChangesLandOnTheirSamples)
                                     "--param", "speed=1/16", "--param", "refresh=1/4",
                                     "--at", "25000smp stop", "--at", "40000smp play", "--at", c.tempoChange,
                                     "--at", "150000smp input=-6" });
-        ASSERT_EQ (run.exitCode, 0) << run.errors;
+        ASSERT_EQ (run.exitCode, 0) << run.output;
 
         const auto rendered = AudioFiles::read (output);
         const float passedThrough = rendered.samples.getSample (0, 10000);

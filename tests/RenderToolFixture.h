@@ -1,21 +1,17 @@
 #pragma once
 
+#include "ProgramRun.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-// spindrel-render's answer to one command line.
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String errors;
-};
-
+// spindrel-render's answer to one command line, with what it printed on stderr.
 // With a file size limit (in KiB), no file the renderer writes can grow past it, as if the disk
 // were full; the signal that would otherwise end it is ignored, so its writes fail instead.
-inline ToolRun runTool (const juce::StringArray& arguments, int fileSizeLimitKiB = 0)
+inline ProgramRun runTool (const juce::StringArray& arguments, int fileSizeLimitKiB = 0)
 {
     juce::StringArray command;
 
@@ -25,14 +21,7 @@ inline ToolRun runTool (const juce::StringArray& arguments, int fileSizeLimitKiB
     command.add (SPINDREL_RENDER);
     command.addArray (arguments);
 
-    juce::ChildProcess process;
-    EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdErr));
-
-    ToolRun run;
-    run.errors = process.readAllProcessOutput();
-    EXPECT_TRUE (process.waitForProcessToFinish (60000));
-    run.exitCode = (int) process.getExitCode();
-    return run;
+    return runProgram (command, juce::ChildProcess::wantStdErr);
 }
 
 // Runs the renderer on files in a fresh temporary folder.
@@ -88,11 +77,11 @@ protected:
         const auto run = runTool (arguments, fileSizeLimitKiB);
 
         EXPECT_NE (run.exitCode, 0) << message;
-        EXPECT_TRUE (run.errors.startsWith ("spindrel-render: ")) << run.errors;
-        EXPECT_TRUE (run.errors.contains (message)) << "expected: " << message << "\n     got: " << run.errors;
-        EXPECT_EQ (run.errors.trimEnd().indexOfChar ('\n'), -1) << run.errors;
+        EXPECT_TRUE (run.output.startsWith ("spindrel-render: ")) << run.output;
+        EXPECT_TRUE (run.output.contains (message)) << "expected: " << message << "\n     got: " << run.output;
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
         EXPECT_EQ (changesSince (before), "") << message;
-        return run.errors;
+        return run.output;
     }
 
     static constexpr double sampleRate = 44100.0;
