@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PanelLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
@@ -13,9 +15,9 @@
 inline juce::Image skinAtWindowSize (const void* data, int size)
 {
     const auto skin = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-    juce::Image image (juce::Image::ARGB, 800, 500, true);
+    juce::Image image (juce::Image::ARGB, PanelLayout::windowWidth, PanelLayout::windowHeight, true);
     juce::Graphics g (image);
-    g.drawImage (skin, { 0.0f, 0.0f, 800.0f, 500.0f }, juce::RectanglePlacement::stretchToFit);
+    g.drawImage (skin, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     return image;
 }
 
