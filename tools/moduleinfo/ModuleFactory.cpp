@@ -48,12 +48,12 @@ public:
         if (auto* moduleEntry = find<bool (*) (void*)> ("ModuleEntry"); moduleEntry != nullptr && ! moduleEntry (handle))
             unload();
        #endif
-        entered = handle != nullptr;
     }
 
+    // A module still loaded is one whose entry function succeeded: it gets its exit call.
     ~LoadedModule()
     {
-        if (entered)
+        if (handle != nullptr)
             if (auto* exitModule = find<bool (*)()> (exitFunction))
                 exitModule();
         unload();
@@ -100,7 +100,6 @@ private:
     static constexpr const char* exitFunction = "ModuleExit";
     static constexpr const char* folderSeparators = "/";
    #endif
-    bool entered = false;
 };
 
 struct Releaser
