@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 BUILD_DIR="${BUILD_DIR:-build}"
 
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
+cmake --preset default -B "$BUILD_DIR"
 cmake --build "$BUILD_DIR" --target SpindrelSkinGenerator -j"$(nproc)"
 
 GENERATOR="$BUILD_DIR/tools/skin-generator/SpindrelSkinGenerator"
