@@ -13,10 +13,7 @@ PREFIX="$DEPS/prefix"
 JOBS="$(nproc)"
 
 . scripts/packages.sh
-mapfile -t PACKAGES < <(debian_packages build windows)
-if ! dpkg -s "${PACKAGES[@]}" > /dev/null 2>&1; then
-    install_packages build windows
-fi
+install_packages build windows
 
 # deb-src lines for the release's main suite, taken from this machine's own apt sources.
 source_lines() {

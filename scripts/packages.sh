@@ -2,7 +2,9 @@
 # The Debian packages Spindrel needs, each once, with what it is needed for. Sourced by
 # scripts/setup.sh, scripts/build-windows.sh and .ci/run:
 #   debian_packages [purpose...]    the names for these purposes (every name without any)
-#   install_packages [purpose...]   apt-get update and install them, waiting for apt's locks
+#   install_packages [purpose...]   apt-get update and install them, waiting for apt's locks,
+#                                   unless every one is installed already
+#   retry_while_apt_locked COMMAND  runs an apt-get command again while apt's lock stops it
 #
 # Purposes: build (the plug-in and its tools), tests, benchmarks (Google Benchmark, callgrind),
 # sanitizers (the clang fuzz build; the sanitizer builds use g++), windows (the MinGW cross-build
@@ -47,17 +49,25 @@ apt_get() {
     $sudo env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
-install_packages() {
-    local deadline=$((SECONDS + 600)) output names
-    mapfile -t names < <(debian_packages "$@")
-    until output="$(apt_get update 2>&1)"; do
+retry_while_apt_locked() {
+    local deadline=$((SECONDS + 600)) output
+    until output="$("$@" 2>&1)"; do
         if [[ "$output" != *"Could not get lock"* ]] || [ "$SECONDS" -ge "$deadline" ]; then
             echo "$output" >&2
             return 1
         fi
-        echo "Waiting for apt's package lists lock" >&2
+        echo "Waiting for apt's lock" >&2
         sleep 5
     done
     echo "$output"
+}
+
+install_packages() {
+    local names
+    mapfile -t names < <(debian_packages "$@")
+    if dpkg -s "${names[@]}" > /dev/null 2>&1; then
+        return 0
+    fi
+    retry_while_apt_locked apt_get update
     apt_get install -y --no-install-recommends "${names[@]}"
 }
