@@ -1,42 +1,28 @@
 // The module's version resource, read through the Windows API as Explorer's Details tab and
 // installers read it.
-#define NOMINMAX
+#include "WindowsTestEnvironment.h"
+
+#ifndef NOMINMAX // JUCE's headers may have defined it already
+ #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <string>
 #include <vector>
-
-namespace
-{
-std::wstring moduleFromEnvironment()
-{
-    std::vector<wchar_t> path (GetEnvironmentVariableW (L"SPINDREL_WINDOWS_MODULE", nullptr, 0) + 1);
-    GetEnvironmentVariableW (L"SPINDREL_WINDOWS_MODULE", path.data(), (DWORD) path.size());
-    return path.data();
-}
-
-std::string utf8 (const wchar_t* text)
-{
-    std::string result ((size_t) WideCharToMultiByte (CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr), '\0');
-    WideCharToMultiByte (CP_UTF8, 0, text, -1, result.data(), (int) result.size(), nullptr, nullptr);
-    result.pop_back();
-    return result;
-}
-} // namespace
 
 TEST (WindowsModule, VersionResourceNamesTheProductItsCompanyAndVersion)
 {
-    const auto module = moduleFromEnvironment();
-    ASSERT_FALSE (module.empty()) << "SPINDREL_WINDOWS_MODULE is not set; run scripts/test-windows.sh";
+    const auto modulePath = fileFromEnvironment ("SPINDREL_WINDOWS_MODULE").getFullPathName();
+    ASSERT_TRUE (modulePath.isNotEmpty());
+    const auto* module = modulePath.toWideCharPointer();
 
     DWORD ignored = 0;
-    std::vector<char> resource (GetFileVersionInfoSizeW (module.c_str(), &ignored));
+    std::vector<char> resource (GetFileVersionInfoSizeW (module, &ignored));
     ASSERT_FALSE (resource.empty()) << "no version resource, Windows error " << GetLastError();
-    ASSERT_TRUE (GetFileVersionInfoW (module.c_str(), 0, (DWORD) resource.size(), resource.data()));
+    ASSERT_TRUE (GetFileVersionInfoW (module, 0, (DWORD) resource.size(), resource.data()));
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
@@ -62,9 +48,9 @@ TEST (WindowsModule, VersionResourceNamesTheProductItsCompanyAndVersion)
         wchar_t path[64];
         swprintf (path, 64, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codePage, value.key);
         wchar_t* text = nullptr;
-        const auto key = utf8 (value.key);
+        const juce::String key (value.key);
         ASSERT_TRUE (VerQueryValueW (resource.data(), path, reinterpret_cast<void**> (&text), &length)) << key;
-        std::printf ("%s: %s\n", key.c_str(), utf8 (text).c_str());
-        EXPECT_EQ (utf8 (text), value.expected) << key;
+        std::printf ("%s: %s\n", key.toRawUTF8(), juce::String (text).toRawUTF8());
+        EXPECT_EQ (juce::String (text), value.expected) << key;
     }
 }
