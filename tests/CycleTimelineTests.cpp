@@ -138,10 +138,7 @@ TEST (CycleTimeline, AgreesWithTheEnginesOwnCycles)
         render.bpm = c.bpm;
 
         for (const auto& value : c.startValues)
-        {
-            const PluginParameter parameter (processor, value.upToFirstOccurrenceOf ("=", false, false));
-            render.startValues.push_back ({ parameter, parameter.normalisedValueFor (value.fromFirstOccurrenceOf ("=", false, false)) });
-        }
+            render.addStartValue (processor, value);
 
         for (const auto& change : c.changes)
             render.schedule.add (change, "--at", c.sampleRate, c.numSamples, processor);

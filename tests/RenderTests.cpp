@@ -42,10 +42,7 @@ struct RenderSettings
         render.bpm = bpm;
 
         for (const auto& value : startValues)
-        {
-            const PluginParameter parameter (processor, value.upToFirstOccurrenceOf ("=", false, false));
-            render.startValues.push_back ({ parameter, parameter.normalisedValueFor (value.fromFirstOccurrenceOf ("=", false, false)) });
-        }
+            render.addStartValue (processor, value);
 
         for (const auto& change : changes)
             render.schedule.add (change, "--at", sampleRate, numSamples, processor);

@@ -80,6 +80,15 @@ private:
 };
 } // namespace
 
+void ScheduledRender::addStartValue (juce::AudioProcessor& processor, const juce::String& setting)
+{
+    if (! setting.containsChar ('='))
+        throw RenderError ("--param takes ID=VALUE, not '" + setting + "'");
+
+    const PluginParameter parameter (processor, setting.upToFirstOccurrenceOf ("=", false, false).trim());
+    startValues.push_back ({ parameter, parameter.normalisedValueFor (setting.fromFirstOccurrenceOf ("=", false, false)) });
+}
+
 void ScheduledRender::run (juce::AudioProcessor& processor, ManualPlayHead& playHead,
                            juce::AudioBuffer<float>& audio) const
 {

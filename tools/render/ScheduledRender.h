@@ -29,6 +29,10 @@ struct ScheduledRender
     std::vector<StartValue> startValues;
     RenderSchedule schedule;
 
+    // A parameter's value from the start, given as "ID=VALUE" in the parameter's own units.
+    // Throws RenderError when the text is not of that form or names no parameter.
+    void addStartValue (juce::AudioProcessor& processor, const juce::String& setting);
+
     // Called after every block with the fraction of the audio done.
     std::function<void (double)> onProgress;
 

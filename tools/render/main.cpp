@@ -253,12 +253,6 @@ void showProgress (double fraction)
 
 int render (const Options& options)
 {
-    if (options.help)
-    {
-        std::cout << usageText();
-        return 0;
-    }
-
     const bool hasInput = options.input != juce::File();
     std::unique_ptr<juce::AudioFormatReader> reader;
     std::optional<TestLoop> loop;
@@ -299,14 +293,7 @@ int render (const Options& options)
     job.bpm = options.bpm;
 
     for (const auto& setting : options.parameters)
-    {
-        if (! setting.containsChar ('='))
-            throw RenderError ("--param takes ID=VALUE, not '" + setting + "'");
-
-        PluginParameter parameter (plugin, setting.upToFirstOccurrenceOf ("=", false, false).trim());
-        const float value = parameter.normalisedValueFor (setting.fromFirstOccurrenceOf ("=", false, false));
-        job.startValues.push_back ({ parameter, value });
-    }
+        job.addStartValue (plugin, setting);
 
     for (const auto& change : options.changes)
         job.schedule.add (change, "--at", sampleRate, numSamples, plugin);
@@ -402,9 +389,13 @@ int main (int argc, char** argv)
     {
         const auto options = parseOptions (juce::StringArray (argv + 1, argc - 1));
 
-        if (! options.help)
-            checkFiles (options);
+        if (options.help)
+        {
+            std::cout << usageText();
+            return 0;
+        }
 
+        checkFiles (options);
         return render (options);
     }
     catch (const std::exception& error)
