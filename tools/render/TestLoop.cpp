@@ -135,10 +135,11 @@ void TestLoop::Pattern::read (juce::AudioBuffer<float>& audio)
 }
 
 TestLoop::TestLoop (double bpm, double sampleRate, int bars)
-    : pattern (bpm, sampleRate, bars), numSamples (pattern.getNumSamples())
+    : pattern (bpm, sampleRate, bars)
 {
     // The loop is scaled to a fixed peak, so a first pass through it finds the peak.
     Pattern first (bpm, sampleRate, bars);
+    const auto numSamples = first.getNumSamples();
     juce::AudioBuffer<float> stretch (numChannels, patternStretch);
     float peak = 0.0f;
 

@@ -12,7 +12,7 @@ public:
 
     TestLoop (double bpm, double sampleRate, int bars);
 
-    juce::int64 getNumSamples() const { return numSamples; }
+    juce::int64 getNumSamples() const { return pattern.getNumSamples(); }
 
     // Fills `audio` (stereo) with the samples that follow the ones read so far.
     void read (juce::AudioBuffer<float>& audio);
@@ -51,5 +51,4 @@ private:
 
     Pattern pattern;
     float gain = 1.0f;
-    juce::int64 numSamples = 0;
 };
