@@ -1,5 +1,6 @@
 #include "OutputSafety.h"
 
+#include "RemovedIfInterrupted.h"
 #include "RenderError.h"
 
 #include <sys/stat.h>
@@ -58,9 +59,13 @@ void requireWritableFolder (const juce::File& file)
     if (! folder.isDirectory())
         throw RenderError (cannotWrite + folder.getFullPathName() + " is a file, not a folder");
 
+    // Gone before its guard is, so that not even Ctrl-C at this moment leaves it behind.
     const juce::TemporaryFile probe (folder.getChildFile (file.getFileName()), juce::TemporaryFile::useHiddenFile);
+    const RemovedIfInterrupted unfinishedProbe (probe.getFile());
+    const auto created = probe.getFile().create();
+    probe.deleteTemporaryFile();
 
-    if (const auto created = probe.getFile().create(); created.failed())
+    if (created.failed())
         throw RenderError (cannotWrite + "no file can be created in " + folder.getFullPathName() + " ("
                            + created.getErrorMessage() + ")");
 }
