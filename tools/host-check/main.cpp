@@ -1,3 +1,4 @@
+#include "CommandLineArguments.h"
 #include "HostedPlugin.h"
 #include "RenderScenario.h"
 
@@ -14,8 +15,9 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto module = cwd.getChildFile (juce::String (argv[1]));
-    const auto folder = cwd.getChildFile (juce::String (argv[2]));
+    const auto arguments = commandLineArguments (argc, argv);
+    const auto module = cwd.getChildFile (arguments[0]);
+    const auto folder = cwd.getChildFile (arguments[1]);
 
     if (! folder.createDirectory())
     {

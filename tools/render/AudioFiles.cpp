@@ -1,7 +1,7 @@
 #include "AudioFiles.h"
 
 #include "RenderError.h"
-#include "WrittenInFull.h"
+#include "PendingFile.h"
 
 namespace
 {
@@ -53,30 +53,30 @@ void AudioFiles::readStretch (juce::AudioFormatReader& reader, const juce::File&
         throw readingProblem (file, "reading failed");
 }
 
-AudioFiles::FloatWavWriter::FloatWavWriter (const juce::TemporaryFile& destination, double sampleRate, int numChannels)
-    : target (destination.getTargetFile())
+AudioFiles::FloatWavWriter::FloatWavWriter (PendingFile& destinationIn, double sampleRate, int numChannels)
+    : destination (destinationIn)
 {
-    auto output = std::make_unique<juce::FileOutputStream> (destination.getFile());
-
-    if (output->failedToOpen() || ! output->setPosition (0) || output->truncate().failed())
-        throw RenderError ("cannot write " + target.getFullPathName());
-
-    writer.reset (juce::WavAudioFormat().createWriterFor (output.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
+    auto stream = destination.createStream();
+    writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
 
     if (writer == nullptr)
         throw RenderError ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
 
-    stream = output.release(); // the writer owns it now
+    stream.release(); // the writer owns it now
+    destination.throwIfWriteFailed();
 }
 
 void AudioFiles::FloatWavWriter::write (const juce::AudioBuffer<float>& samples)
 {
     if (! writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()))
-        throw RenderError ("cannot write " + target.getFullPathName());
+    {
+        destination.throwIfWriteFailed();
+        throw RenderError ("cannot write " + destination.getTarget().getFullPathName());
+    }
 }
 
 void AudioFiles::FloatWavWriter::finish()
 {
-    writer->flush();
-    expectWrittenInFull (*stream, target);
+    writer.reset(); // completes the header
+    destination.finish();
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+class PendingFile;
+
 // Reading WAV, AIFF and FLAC, and writing 32-bit float WAV.
 namespace AudioFiles
 {
@@ -22,13 +24,12 @@ Audio read (const juce::File& file);
 void readStretch (juce::AudioFormatReader& reader, const juce::File& file, juce::AudioBuffer<float>& audio,
                   juce::int64 position);
 
-// A 32-bit float WAV written one stretch after another into a temporary file beside its
-// target; the file is complete once the writer is gone. Throws RenderError, naming the
-// target, when the file cannot be written.
+// A 32-bit float WAV written one stretch after another into a file still to be put in place.
+// Throws RenderError, naming the target and the system's reason, when the file cannot be written.
 class FloatWavWriter
 {
 public:
-    FloatWavWriter (const juce::TemporaryFile& destination, double sampleRate, int numChannels);
+    FloatWavWriter (PendingFile& destination, double sampleRate, int numChannels);
 
     void write (const juce::AudioBuffer<float>& samples);
 
@@ -36,8 +37,7 @@ public:
     void finish();
 
 private:
-    juce::File target;
-    juce::FileOutputStream* stream = nullptr; // owned by the writer
+    PendingFile& destination;
     std::unique_ptr<juce::AudioFormatWriter> writer;
 };
 } // namespace AudioFiles

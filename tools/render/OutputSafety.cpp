@@ -1,24 +1,17 @@
 #include "OutputSafety.h"
 
-#include "RemovedIfInterrupted.h"
+#include "PendingFile.h"
 #include "RenderError.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace
 {
-// The path itself if it exists, else its nearest ancestor that does.
-juce::File nearestExisting (juce::File file)
-{
-    while (! file.exists() && file.getParentDirectory() != file)
-        file = file.getParentDirectory();
-
-    return file;
-}
-
 // The file a path names once links are followed, so that any two paths to one file compare
 // equal: an existing file by its device and inode (which joins hard links too), a file still to
 // be written by the real path of its nearest existing ancestor and the rest of its own path.
@@ -42,32 +35,39 @@ Identity identify (const juce::File& file)
     if (stat (file.getFullPathName().toRawUTF8(), &info) == 0)
         return { true, info.st_dev, info.st_ino, {} };
 
-    const auto ancestor = nearestExisting (file);
+    const auto ancestor = PendingFile::nearestExisting (file);
     const std::unique_ptr<char, decltype (&std::free)> real (realpath (ancestor.getFullPathName().toRawUTF8(), nullptr), &std::free);
     const auto base = real != nullptr ? juce::String::fromUTF8 (real.get()) : ancestor.getFullPathName();
     return { false, 0, 0, base + "/" + file.getRelativePathFrom (ancestor) };
 }
 
-// The render writes each file beside its target (creating missing folders) and moves it into
-// place, so the nearest existing folder must take a new file. Trying is the only sure test:
-// permissions, read-only file systems and the superuser's rights all decide.
-void requireWritableFolder (const juce::File& file)
+// The render writes each file out of sight in the nearest existing folder on its path and moves
+// it into place at the end, so that folder must take a new file (trying is the only sure test:
+// permissions, read-only file systems and the superuser's rights all decide), each name still
+// to be made must fit the file system, and a file of the output's name must be one that may be
+// replaced: in a sticky folder such as /tmp only its owner, the folder's owner or the superuser
+// may replace a file.
+void requireWritable (const juce::File& file)
 {
-    const auto folder = nearestExisting (file.getParentDirectory());
+    const PendingFile probe (file);
+    const auto folder = PendingFile::nearestExisting (file.getParentDirectory());
     const auto cannotWrite = "cannot write " + file.getFullPathName() + ": ";
+    const auto longestName = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
 
-    if (! folder.isDirectory())
-        throw RenderError (cannotWrite + folder.getFullPathName() + " is a file, not a folder");
+    for (auto part = file; part != folder; part = part.getParentDirectory())
+        if (const auto length = (long) part.getFileName().getNumBytesAsUTF8(); longestName > 0 && length > longestName)
+            throw RenderError (cannotWrite + "the name " + part.getFileName() + " is " + juce::String (length)
+                               + " bytes long, and names in " + folder.getFullPathName() + " take at most "
+                               + juce::String (longestName));
 
-    // Gone before its guard is, so that not even Ctrl-C at this moment leaves it behind.
-    const juce::TemporaryFile probe (folder.getChildFile (file.getFileName()), juce::TemporaryFile::useHiddenFile);
-    const RemovedIfInterrupted unfinishedProbe (probe.getFile());
-    const auto created = probe.getFile().create();
-    probe.deleteTemporaryFile();
+    struct stat fileInfo {}, folderInfo {};
+    const auto user = ::geteuid();
 
-    if (created.failed())
-        throw RenderError (cannotWrite + "no file can be created in " + folder.getFullPathName() + " ("
-                           + created.getErrorMessage() + ")");
+    if (::lstat (file.getFullPathName().toRawUTF8(), &fileInfo) == 0
+        && ::stat (folder.getFullPathName().toRawUTF8(), &folderInfo) == 0 && (folderInfo.st_mode & S_ISVTX) != 0
+        && user != 0 && fileInfo.st_uid != user && folderInfo.st_uid != user)
+        throw RenderError (cannotWrite + "it belongs to another user, in the sticky folder " + folder.getFullPathName()
+                           + ", so it cannot be replaced (" + juce::String::fromUTF8 (std::strerror (EPERM)) + ")");
 }
 } // namespace
 
@@ -100,5 +100,5 @@ void OutputSafety::check (const std::vector<Output>& outputs, const std::vector<
 
     // Last, as the only check that touches the disk.
     for (const auto& output : outputs)
-        requireWritableFolder (output.file);
+        requireWritable (output.file);
 }

@@ -23,7 +23,8 @@ struct Input
 };
 
 // Throws RenderError when an output is a directory, is the same file as an input or another
-// output (whichever path or link names it), does not end in its extension or lies where no
-// file can be written. An existing file of the output's name is left to be replaced.
+// output (whichever path or link names it), does not end in its extension, lies where no file
+// can be written, has a name too long for its folder, or would replace a file that this user
+// may not replace. An existing file of the output's name is otherwise left to be replaced.
 void check (const std::vector<Output>& outputs, const std::vector<Input>& inputs);
 } // namespace OutputSafety

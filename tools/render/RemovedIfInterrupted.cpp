@@ -1,7 +1,8 @@
 #include "RemovedIfInterrupted.h"
 
+#include "RenderError.h"
+
 #include <climits>
-#include <csignal>
 #include <unistd.h>
 
 namespace
@@ -12,56 +13,96 @@ struct Slot
 {
     char path[PATH_MAX] {};
     volatile std::sig_atomic_t inUse = 0;
+    volatile std::sig_atomic_t isFolder = 0;
 };
 
-Slot slots[2];
+// The probe, the files and every folder of a deep new output path.
+Slot slots[64];
+
+// Every signal whose default action ends the program and that a program can catch.
+constexpr int endingSignals[] { SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+                                SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+                                SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS };
+
+sigset_t handledSignals;
 
 extern "C" void removeAndStop (int signalNumber)
 {
     for (auto& slot : slots)
-        if (slot.inUse != 0)
+        if (slot.inUse != 0 && slot.isFolder == 0)
             ::unlink (slot.path);
+
+    // A folder goes once it is empty, so passes go on while they empty one that holds another.
+    for (bool removed = true; removed;)
+    {
+        removed = false;
+
+        for (auto& slot : slots)
+            if (slot.inUse != 0 && slot.isFolder != 0 && ::rmdir (slot.path) == 0)
+            {
+                slot.inUse = 0;
+                removed = true;
+            }
+    }
 
     std::signal (signalNumber, SIG_DFL);
     ::raise (signalNumber);
 }
+} // namespace
 
-void installHandlers()
+void RemovedIfInterrupted::installHandlers()
 {
     static const bool installed = []
     {
+        sigemptyset (&handledSignals);
         struct sigaction action {};
         action.sa_handler = removeAndStop;
-        sigemptyset (&action.sa_mask);
+        sigfillset (&action.sa_mask);
 
-        for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        for (const int signalNumber : endingSignals)
+        {
+            struct sigaction previous {};
+
+            if (sigaction (signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+                continue;
+
             sigaction (signalNumber, &action, nullptr);
+            sigaddset (&handledSignals, signalNumber);
+        }
 
         return true;
     }();
 
     juce::ignoreUnused (installed);
 }
-} // namespace
 
-RemovedIfInterrupted::RemovedIfInterrupted (const juce::File& file)
+RemovedIfInterrupted::RemovedIfInterrupted (const juce::File& path, Kind kind)
 {
     installHandlers();
 
     while (slot < std::size (slots) && slots[slot].inUse != 0)
         ++slot;
 
-    jassert (slot < std::size (slots));
+    if (slot == std::size (slots))
+        throw RenderError ("cannot write " + path.getFullPathName() + ": too many folders to create");
 
-    if (slot < std::size (slots))
-    {
-        file.getFullPathName().copyToUTF8 (slots[slot].path, sizeof (slots[slot].path));
-        slots[slot].inUse = 1;
-    }
+    path.getFullPathName().copyToUTF8 (slots[slot].path, sizeof (slots[slot].path));
+    slots[slot].isFolder = kind == Kind::folder ? 1 : 0;
+    slots[slot].inUse = 1;
 }
 
 RemovedIfInterrupted::~RemovedIfInterrupted()
 {
-    if (slot < std::size (slots))
-        slots[slot].inUse = 0;
+    slots[slot].inUse = 0;
+}
+
+RemovedIfInterrupted::Deferred::Deferred()
+{
+    installHandlers();
+    sigprocmask (SIG_BLOCK, &handledSignals, &previous);
+}
+
+RemovedIfInterrupted::Deferred::~Deferred()
+{
+    sigprocmask (SIG_SETMASK, &previous, nullptr);
 }

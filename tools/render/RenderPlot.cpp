@@ -1,7 +1,7 @@
 #include "RenderPlot.h"
 
+#include "PendingFile.h"
 #include "RenderError.h"
-#include "WrittenInFull.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -495,7 +495,7 @@ void RenderPlot::addDry (const juce::AudioBuffer<float>& stretch) { dry->add (st
 
 void RenderPlot::addProcessed (const juce::AudioBuffer<float>& stretch) { processed->add (stretch); }
 
-void RenderPlot::write (const juce::TemporaryFile& png, const juce::String& title, const CycleTimeline& timeline)
+void RenderPlot::write (PendingFile& png, const juce::String& title, const CycleTimeline& timeline)
 {
     Lanes lanes;
     lanes.dry = { leftMargin, topMargin, plotWidth, waveHeight };
@@ -543,11 +543,11 @@ void RenderPlot::write (const juce::TemporaryFile& png, const juce::String& titl
         drawTimeAxis (g, lanes.dry, bottom, (double) numSamples / sampleRate);
     }
 
-    juce::FileOutputStream stream (png.getFile());
+    if (! juce::PNGImageFormat().writeImageToStream (image, *png.createStream()))
+    {
+        png.throwIfWriteFailed();
+        throw RenderError ("cannot write " + png.getTarget().getFullPathName());
+    }
 
-    if (stream.failedToOpen() || ! stream.setPosition (0) || stream.truncate().failed()
-        || ! juce::PNGImageFormat().writeImageToStream (image, stream))
-        throw RenderError ("cannot write " + png.getTargetFile().getFullPathName());
-
-    expectWrittenInFull (stream, png.getTargetFile());
+    png.finish();
 }

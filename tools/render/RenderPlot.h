@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+class PendingFile;
+
 // A PNG of a render: the dry and the processed waveforms one above the other with their
 // amplitude scale, the cycle starts and capture spans marked across both, optionally with a
 // spectrogram of each below. The audio passes through as it is rendered and only what the
@@ -20,9 +22,9 @@ public:
     void addDry (const juce::AudioBuffer<float>& stretch);
     void addProcessed (const juce::AudioBuffer<float>& stretch);
 
-    // Writes the image into a temporary file beside its target; throws RenderError, naming the
+    // Writes the image into a file still to be put in place; throws RenderError, naming the
     // target, when it cannot be written.
-    void write (const juce::TemporaryFile& png, const juce::String& title, const CycleTimeline& timeline);
+    void write (PendingFile& png, const juce::String& title, const CycleTimeline& timeline);
 
 private:
     class Signal;

@@ -1,6 +1,7 @@
 #include "RenderSchedule.h"
 
 #include "PlainNumber.h"
+#include "ReadableFile.h"
 #include "RenderError.h"
 
 #include <cmath>
@@ -83,7 +84,9 @@ void RenderSchedule::add (const juce::String& line, const juce::String& where, d
 
     try
     {
-        const auto timeText = text.upToFirstOccurrenceOf (" ", false, false);
+        // A tab separates fields as a space does.
+        const auto fields = text.replaceCharacter ('\t', ' ');
+        const auto timeText = fields.upToFirstOccurrenceOf (" ", false, false);
         const auto time = parseTime (timeText, sampleRate);
 
         if (! time)
@@ -93,7 +96,7 @@ void RenderSchedule::add (const juce::String& line, const juce::String& where, d
             throw RenderError (timeText + " is past the end of the audio ("
                                + juce::String ((double) numSamples / sampleRate, 2) + " s)");
 
-        auto change = parseChange (text.fromFirstOccurrenceOf (" ", false, false).trim(), processor);
+        auto change = parseChange (fields.fromFirstOccurrenceOf (" ", false, false).trim(), processor);
         change.sample = *time;
 
         const auto later = std::upper_bound (changes.begin(), changes.end(), change.sample,
@@ -102,15 +105,15 @@ void RenderSchedule::add (const juce::String& line, const juce::String& where, d
     }
     catch (const RenderError& error)
     {
-        throw RenderError (where + " (\"" + text + "\"): " + error.what());
+        throw RenderError (where + " (\"" + text + "\"): " + juce::String::fromUTF8 (error.what()));
     }
 }
 
 void RenderSchedule::addFile (const juce::File& file, double sampleRate, juce::int64 numSamples,
                               juce::AudioProcessor& processor)
 {
-    if (! file.existsAsFile())
-        throw RenderError ("cannot read schedule " + file.getFullPathName() + ": no such file");
+    if (const auto problem = readableFileProblem (file); problem.isNotEmpty())
+        throw RenderError ("cannot read schedule " + file.getFullPathName() + ": " + problem);
 
     juce::StringArray lines;
     lines.addLines (file.loadFileAsString());

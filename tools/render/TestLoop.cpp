@@ -154,6 +154,11 @@ TestLoop::TestLoop (double bpm, double sampleRate, int bars)
         gain = 0.8f / peak;
 }
 
+juce::int64 TestLoop::lengthInSamples (double bpm, double sampleRate, int bars)
+{
+    return Pattern (bpm, sampleRate, bars).getNumSamples();
+}
+
 void TestLoop::read (juce::AudioBuffer<float>& audio)
 {
     pattern.read (audio);

@@ -14,6 +14,9 @@ public:
 
     juce::int64 getNumSamples() const { return pattern.getNumSamples(); }
 
+    // The length of a loop without making it.
+    static juce::int64 lengthInSamples (double bpm, double sampleRate, int bars);
+
     // Fills `audio` (stereo) with the samples that follow the ones read so far.
     void read (juce::AudioBuffer<float>& audio);
 

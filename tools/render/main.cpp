@@ -1,12 +1,14 @@
 #include "AudioCompleteness.h"
 #include "AudioFiles.h"
+#include "CommandLineArguments.h"
 #include "CycleTimeline.h"
 #include "HostedPlugin.h"
 #include "OutputSafety.h"
+#include "PendingFile.h"
 #include "Parameters.h"
 #include "PlainNumber.h"
-#include "RenderError.h"
 #include "RemovedIfInterrupted.h"
+#include "RenderError.h"
 #include "RenderPlot.h"
 #include "TestLoop.h"
 
@@ -37,13 +39,14 @@ options:
   --param ID=VALUE      a parameter's value from the start, in its own units (repeatable)
   --at "TIME CHANGE"    a change during the render (repeatable)
   --schedule FILE       changes from a file, one "TIME CHANGE" per line; blank lines and
-                        text after # are skipped
+                        text after # are skipped (repeatable)
   --plot FILE.png       draw the dry and processed waveforms with the cycle starts and
                         capture spans marked
   --spectrogram         add a spectrogram of each to the plot
   -h, --help            show this text
+  --                    ends the options: what follows is the input's name
 
-TIME is 2.5s, 250ms or 110250smp (a sample index). CHANGE is one of
+TIME is 2.5s, 250ms or 110250smp (a sample index), followed by a space or a tab. CHANGE is one of
   stop | play           stop or restart the transport
   bpm N                 change the host tempo
   ID=VALUE              set a parameter
@@ -94,7 +97,8 @@ constexpr double progressFromSeconds = 20.0;
 
 struct Options
 {
-    juce::File input, output, plot, plugin, scheduleFile;
+    juce::File input, output, plot, plugin;
+    juce::Array<juce::File> scheduleFiles;
     std::optional<double> sampleRate;
     double bpm = 120.0;
     int blockSize = 512;
@@ -135,10 +139,26 @@ Options parseOptions (const juce::StringArray& arguments)
     Options options;
     options.plugin = defaultPlugin();
     bool hasOutput = false;
+    bool optionsEnded = false;
+
+    const auto addInput = [&] (const juce::String& name)
+    {
+        if (options.input != juce::File())
+            throw RenderError ("more than one input file: " + name);
+
+        options.input = juce::File::getCurrentWorkingDirectory().getChildFile (name);
+    };
 
     for (int i = 0; i < arguments.size(); ++i)
     {
         auto option = arguments[i];
+
+        if (optionsEnded)
+        {
+            addInput (option);
+            continue;
+        }
+
         std::optional<juce::String> attached;
 
         if (option.startsWith ("--") && option.containsChar ('='))
@@ -170,7 +190,9 @@ Options parseOptions (const juce::StringArray& arguments)
             return juce::File::getCurrentWorkingDirectory().getChildFile (name);
         };
 
-        if (option == "-h" || option == "--help")
+        if (option == "--")
+            optionsEnded = true;
+        else if (option == "-h" || option == "--help")
             options.help = true;
         else if (option == "-o" || option == "--out")
             options.output = file(), hasOutput = true;
@@ -179,7 +201,7 @@ Options parseOptions (const juce::StringArray& arguments)
         else if (option == "--plot")
             options.plot = file();
         else if (option == "--schedule")
-            options.scheduleFile = file();
+            options.scheduleFiles.add (file());
         else if (option == "--bpm")
             options.bpm = RenderSchedule::parseBpm (value());
         else if (option == "--sample-rate")
@@ -196,10 +218,8 @@ Options parseOptions (const juce::StringArray& arguments)
             options.spectrogram = true;
         else if (looksLikeOption (option))
             throw RenderError ("unknown option " + option + " (see --help)");
-        else if (options.input == juce::File())
-            options.input = juce::File::getCurrentWorkingDirectory().getChildFile (option);
         else
-            throw RenderError ("more than one input file: " + option);
+            addInput (option);
     }
 
     if (! options.help && ! hasOutput)
@@ -211,9 +231,8 @@ Options parseOptions (const juce::StringArray& arguments)
     return options;
 }
 
-// Refuses, before the render starts, outputs that would harm a file or lie about what
-// they hold, and an input that holds less audio than its header announces.
-void checkFiles (const Options& options)
+// Refuses, before anything else, outputs that would harm a file or lie about what they hold.
+void checkOutputs (const Options& options)
 {
     std::vector<OutputSafety::Output> outputs { { "-o", options.output, ".wav", "the output is a 32-bit float WAV" } };
     std::vector<OutputSafety::Input> inputs;
@@ -224,38 +243,71 @@ void checkFiles (const Options& options)
     if (options.input != juce::File())
         inputs.push_back ({ "the input", options.input });
 
-    if (options.scheduleFile != juce::File())
-        inputs.push_back ({ "the --schedule file", options.scheduleFile });
+    for (const auto& schedule : options.scheduleFiles)
+        inputs.push_back ({ "the --schedule file", schedule });
 
     OutputSafety::check (outputs, inputs);
-
-    if (options.input != juce::File())
-        AudioCompleteness::check (options.input);
 }
 
+// On a terminal only, as other tools do: a log or a pipe has no use for it.
 void showProgress (double fraction)
 {
     static int shown = -1;
     const int percent = (int) (fraction * 100.0);
 
-    if (isatty (STDERR_FILENO))
-    {
-        if (percent != shown)
-            std::cerr << "\rrendering " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
-    }
-    else if (percent / 10 != shown / 10)
-    {
-        std::cerr << "rendering " << percent / 10 * 10 << "%\n";
-    }
+    if (percent != shown)
+        std::cerr << "\rrendering " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
 
     shown = percent;
 }
 
+// The input's samples that are not finite numbers, which the plug-in takes as they come but
+// which the user should hear of.
+struct NonFiniteSamples
+{
+    juce::int64 count = 0;
+    juce::int64 firstSample = 0;
+    int firstChannel = 0;
+
+    void scan (const juce::AudioBuffer<float>& stretch, juce::int64 position)
+    {
+        for (int channel = 0; channel < stretch.getNumChannels(); ++channel)
+        {
+            const auto* samples = stretch.getReadPointer (channel);
+
+            for (int i = 0; i < stretch.getNumSamples(); ++i)
+            {
+                if (std::isfinite (samples[i]))
+                    continue;
+
+                if (count == 0 || position + i < firstSample)
+                {
+                    firstSample = position + i;
+                    firstChannel = channel;
+                }
+
+                ++count;
+            }
+        }
+    }
+
+    void report (const juce::File& input, double sampleRate) const
+    {
+        if (count > 0)
+            std::cerr << "spindrel-render: warning: " << input.getFullPathName() << " holds " << count
+                      << (count == 1 ? " sample" : " samples") << " that " << (count == 1 ? "is" : "are")
+                      << " not a number or infinite, the first at sample " << firstSample << " ("
+                      << juce::String ((double) firstSample / sampleRate, 3) << " s) of channel " << firstChannel + 1
+                      << "; the plug-in was given them as they are" << std::endl;
+    }
+};
+
+// Every option, change and file is checked before the long work (checking a whole input,
+// making the built-in loop, rendering) begins.
 int render (const Options& options)
 {
     const bool hasInput = options.input != juce::File();
     std::unique_ptr<juce::AudioFormatReader> reader;
-    std::optional<TestLoop> loop;
     double sampleRate = 0.0;
     int numChannels = 0;
     juce::int64 numSamples = 0;
@@ -274,9 +326,8 @@ int render (const Options& options)
     else
     {
         sampleRate = options.sampleRate.value_or (44100.0);
-        loop.emplace (options.bpm, sampleRate, options.bars);
         numChannels = TestLoop::numChannels;
-        numSamples = loop->getNumSamples();
+        numSamples = TestLoop::lengthInSamples (options.bpm, sampleRate, options.bars);
     }
 
     juce::String error;
@@ -298,8 +349,16 @@ int render (const Options& options)
     for (const auto& change : options.changes)
         job.schedule.add (change, "--at", sampleRate, numSamples, plugin);
 
-    if (options.scheduleFile != juce::File())
-        job.schedule.addFile (options.scheduleFile, sampleRate, numSamples, plugin);
+    for (const auto& schedule : options.scheduleFiles)
+        job.schedule.addFile (schedule, sampleRate, numSamples, plugin);
+
+    if (hasInput)
+        AudioCompleteness::check (options.input);
+
+    std::optional<TestLoop> loop;
+
+    if (! hasInput)
+        loop.emplace (options.bpm, sampleRate, options.bars);
 
     const bool plotting = options.plot != juce::File();
     const auto timeline = plotting ? CycleTimeline::of (job, plugin, numSamples) : CycleTimeline {};
@@ -308,17 +367,11 @@ int render (const Options& options)
     if (plotting)
         plot.emplace (numSamples, sampleRate, options.spectrogram);
 
-    if ((double) numSamples / sampleRate >= progressFromSeconds)
+    if ((double) numSamples / sampleRate >= progressFromSeconds && isatty (STDERR_FILENO))
         job.onProgress = showProgress;
 
-    // Both files are finished beside their targets and only then moved into place, so a
-    // failure never leaves a half-written file behind.
-    for (const auto& target : { options.output, options.plot })
-        if (target != juce::File() && ! target.getParentDirectory().createDirectory())
-            throw RenderError ("cannot create the folder " + target.getParentDirectory().getFullPathName());
-
-    juce::TemporaryFile wav (options.output, juce::TemporaryFile::useHiddenFile);
-    const RemovedIfInterrupted unfinishedWav (wav.getFile());
+    PendingFile wav (options.output);
+    NonFiniteSamples nonFinite;
 
     {
         AudioFiles::FloatWavWriter writer (wav, sampleRate, numChannels);
@@ -326,9 +379,14 @@ int render (const Options& options)
         const auto read = [&] (juce::AudioBuffer<float>& stretch, juce::int64 position)
         {
             if (reader != nullptr)
+            {
                 AudioFiles::readStretch (*reader, options.input, stretch, position);
+                nonFinite.scan (stretch, position);
+            }
             else
+            {
                 loop->read (stretch);
+            }
 
             if (plot)
                 plot->addDry (stretch);
@@ -346,8 +404,7 @@ int render (const Options& options)
         writer.finish();
     }
 
-    std::optional<juce::TemporaryFile> png;
-    std::optional<RemovedIfInterrupted> unfinishedPng;
+    std::optional<PendingFile> png;
 
     if (plotting)
     {
@@ -360,16 +417,15 @@ int render (const Options& options)
         for (const auto& change : options.changes)
             title << ", at " << change;
 
-        if (options.scheduleFile != juce::File())
-            title << ", changes from " << options.scheduleFile.getFileName();
+        for (const auto& schedule : options.scheduleFiles)
+            title << ", changes from " << schedule.getFileName();
 
-        png.emplace (options.plot, juce::TemporaryFile::useHiddenFile);
-        unfinishedPng.emplace (png->getFile());
+        png.emplace (options.plot);
         plot->write (*png, title, timeline);
     }
 
-    if (! wav.overwriteTargetFileWithTemporary() || (png && ! png->overwriteTargetFileWithTemporary()))
-        throw RenderError ("cannot move the finished files into place next to " + options.output.getFullPathName());
+    PendingFile::putInPlace (png ? std::vector<PendingFile*> { &wav, &*png } : std::vector<PendingFile*> { &wav });
+    nonFinite.report (options.input, sampleRate);
 
     std::cout << "wrote " << options.output.getFullPathName() << " (" << juce::String ((double) numSamples / sampleRate, 2)
               << " s, " << (numChannels == 1 ? "mono" : "stereo") << ", " << sampleRate << " Hz)\n";
@@ -383,11 +439,12 @@ int render (const Options& options)
 
 int main (int argc, char** argv)
 {
+    RemovedIfInterrupted::installHandlers();
     juce::ScopedJuceInitialiser_GUI juce;
 
     try
     {
-        const auto options = parseOptions (juce::StringArray (argv + 1, argc - 1));
+        const auto options = parseOptions (commandLineArguments (argc, argv));
 
         if (options.help)
         {
@@ -395,7 +452,7 @@ int main (int argc, char** argv)
             return 0;
         }
 
-        checkFiles (options);
+        checkOutputs (options);
         return render (options);
     }
     catch (const std::exception& error)

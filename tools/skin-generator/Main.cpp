@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "CommandLineArguments.h"
 #include "SkinPainter.h"
 
 namespace
@@ -118,13 +119,14 @@ int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    if (argc == 4 && juce::String (argv[1]) == "--check")
-        return check (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]),
-                      juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
+    const auto arguments = commandLineArguments (argc, argv);
+    const auto file = [&] (int i) { return juce::File::getCurrentWorkingDirectory().getChildFile (arguments[i]); };
 
-    if (argc == 3)
-        return generate (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]),
-                         juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+    if (arguments.size() == 3 && arguments[0] == "--check")
+        return check (file (1), file (2));
+
+    if (arguments.size() == 2)
+        return generate (file (0), file (1));
 
     return fail ("usage: SpindrelSkinGenerator <font.ttf> <output-dir>\n"
                  "       SpindrelSkinGenerator --check <skin-on.png> <skin-off.png>");
