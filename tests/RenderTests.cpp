@@ -4,13 +4,6 @@
 #include "ScheduledRender.h"
 #include "TestLoop.h"
 
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace
 {
 // Settings given once and handed both to the command line and to the in-process render.
@@ -222,6 +215,13 @@ TEST_F (RenderToolTest, BadInputGivesOneLineNonZeroExitAndNoFile)
     const auto schedule = folder.getChildFile ("changes.txt");
     ASSERT_TRUE (schedule.replaceWithText ("# a comment\n0.1s mix=50\n0.25x mix=50\n"));
 
+    const auto laterSchedule = folder.getChildFile ("later.txt");
+    ASSERT_TRUE (laterSchedule.replaceWithText ("0.2s mix=40\n"));
+    const auto device = folder.getChildFile ("device.txt");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, false));
+    const auto cut = writeInput ("cut.wav", constant (0.25f, 22050));
+    ASSERT_EQ (::truncate (cut.getFullPathName().toRawUTF8(), cut.getSize() / 2), 0);
+
     const auto outputFolder = folder.getChildFile ("out");
     const auto output = outputFolder.getChildFile ("bad.wav");
     const auto plot = outputFolder.getChildFile ("bad.png");
@@ -255,6 +255,17 @@ TEST_F (RenderToolTest, BadInputGivesOneLineNonZeroExitAndNoFile)
         { { in, "--plugin", bundle, "--at", "0.1s bpm 0" }, "--at (\"0.1s bpm 0\"): tempo '0' must be a number of beats per minute from 1 to 999" },
         { { in, "--plugin", bundle, "--at", "2s stop" }, "--at (\"2s stop\"): 2s is past the end of the audio (0.50 s)" },
         { { in, "--plugin", bundle, "--block", "0" }, "--block takes a whole number from 1 to 65536, not '0'" },
+        { { in, "--plugin", bundle, "--param", juce::String::fromUTF8 ("input=−6") },
+          juce::String::fromUTF8 ("input=−6: not a number; input takes -24 to 24") },
+        // Every schedule counts, not just the last one given.
+        { { in, "--plugin", bundle, "--schedule", schedule.getFullPathName(), "--schedule", laterSchedule.getFullPathName() },
+          "changes.txt line 3" },
+        { { in, "--plugin", bundle, "--schedule", folder.getFullPathName() },
+          "cannot read schedule " + folder.getFullPathName() + ": it is a directory" },
+        { { in, "--plugin", bundle, "--schedule", device.getFullPathName() },
+          "cannot read schedule " + device.getFullPathName() + ": it is a character device, not a regular file" },
+        // Options are all checked before the input is read through.
+        { { cut.getFullPathName(), "--plugin", bundle, "--param", "wobble=3" }, "unknown parameter 'wobble'" },
     };
 
     for (const auto& c : cases)
@@ -265,43 +276,59 @@ TEST_F (RenderToolTest, BadInputGivesOneLineNonZeroExitAndNoFile)
     }
 }
 
-// A render stopped part way, by Ctrl-C or kill, takes its unfinished output with it and ends
-// as the signal ends a program.
-TEST_F (RenderToolTest, InterruptedRenderLeavesNoFile)
+// However a render is stopped part way (Ctrl-C, Ctrl-\\, kill, a closed terminal or pipe, a timer,
+// even SIGKILL where the file system has nameless files) it leaves the folder as it was: no
+// unfinished file, no folder made for the output; and it ends as the signal ends a program.
+TEST_F (RenderToolTest, InterruptedRenderLeavesNothing)
 {
-    const auto outputFolder = folder.getChildFile ("out");
-    const juce::StringArray arguments { SPINDREL_RENDER, "--plugin", SPINDREL_VST3_BUNDLE, "--bars", "150",
-                                        "-o", outputFolder.getChildFile ("long.wav").getFullPathName() };
-    std::vector<char*> argv;
+    const auto output = folder.getChildFile ("new/sub/long.wav").getFullPathName();
+    const juce::StringArray arguments { "--plugin", SPINDREL_VST3_BUNDLE, "--bars", "150", "-o", output };
+    const std::vector<juce::String> withoutNamelessFiles { "LD_PRELOAD=" SPINDREL_NO_NAMELESS_FILES,
+                                                           "ASAN_OPTIONS=" + juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {})
+                                                               + ":verify_asan_link_order=0" };
+    const auto before = contents();
 
-    for (const auto& argument : arguments)
-        argv.push_back (const_cast<char*> (argument.toRawUTF8()));
-
-    argv.push_back (nullptr);
-
-    for (const int signalNumber : { SIGINT, SIGTERM })
+    for (const bool nameless : { true, false })
     {
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init (&quiet);
-        posix_spawn_file_actions_addopen (&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        ASSERT_EQ (posix_spawn (&pid, argv[0], &quiet, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy (&quiet);
+        for (const int signalNumber : { SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGUSR1, SIGALRM, SIGPIPE, SIGKILL })
+        {
+            // Only a file without a name can outlive SIGKILL.
+            if (signalNumber == SIGKILL && ! nameless)
+                continue;
 
-        // The render is under way once its unfinished file is there.
-        const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+            const auto what = juce::String (nameless ? "nameless, " : "named, ") + juce::String (strsignal (signalNumber));
+            RunningTool tool (arguments, { {}, nameless ? std::vector<juce::String>() : withoutNamelessFiles, false, {} });
+            EXPECT_TRUE (tool.waitUntilWritingIn (folder)) << what;
+            tool.signal (signalNumber);
+            const auto status = tool.waitForEnd();
 
-        while (outputFolder.findChildFiles (juce::File::findFiles, false).isEmpty()
-               && juce::Time::getMillisecondCounter() < giveUp)
-            juce::Thread::sleep (5);
+            EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << what << ": status " << status;
+            EXPECT_EQ (changesSince (before), "") << what;
+        }
+    }
+}
 
-        EXPECT_FALSE (outputFolder.findChildFiles (juce::File::findFiles, false).isEmpty());
-        kill (pid, signalNumber);
-        int status = 0;
-        ASSERT_EQ (waitpid (pid, &status, 0), pid);
+// A signal that was ignored when the renderer started stays ignored (nohup ... &), and a long
+// render whose stderr nobody reads any more (2>&1 | head) still finishes: progress is shown on
+// a terminal only.
+TEST_F (RenderToolTest, IgnoredHangupAndUnreadStderrDoNotStopARender)
+{
+    const auto output = folder.getChildFile ("long.wav");
+    const juce::StringArray arguments { "--plugin", SPINDREL_VST3_BUNDLE, "--bars", "150", "-o", output.getFullPathName() };
 
-        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << "status " << status;
-        EXPECT_TRUE (outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty()) << signalNumber;
+    {
+        RunningTool tool (arguments, { startingAfter ("trap '' HUP"), {}, false, {} });
+        EXPECT_TRUE (tool.waitUntilWritingIn (folder));
+        tool.signal (SIGHUP);
+        const auto status = tool.waitForEnd();
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
+        EXPECT_TRUE (output.deleteFile());
+    }
+
+    {
+        RunningTool tool (arguments, { {}, {}, true, {} });
+        const auto status = tool.waitForEnd();
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
+        EXPECT_EQ (AudioFiles::read (output).samples.getNumSamples(), TestLoop::lengthInSamples (120.0, sampleRate, 150));
     }
 }

@@ -6,23 +6,162 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-// spindrel-render's answer to one command line, with what it printed on stderr.
-// With a file size limit (in KiB), no file the renderer writes can grow past it, as if the disk
-// were full; the signal that would otherwise end it is ignored, so its writes fail instead.
-inline ProgramRun runTool (const juce::StringArray& arguments, int fileSizeLimitKiB = 0)
+extern char** environ;
+
+// A shell that sets up how the renderer starts, then becomes it (so that it keeps its process).
+inline juce::StringArray startingAfter (const juce::String& shellCommands)
 {
-    juce::StringArray command;
+    return { "bash", "-c", shellCommands + " && exec \"$0\" \"$@\"" };
+}
 
-    if (fileSizeLimitKiB > 0)
-        command.addArray ({ "bash", "-c", "ulimit -f " + juce::String (fileSizeLimitKiB) + " && trap '' XFSZ && exec \"$0\" \"$@\"" });
+// No file the renderer writes can grow past the limit, as if the disk were full; the signal
+// that would otherwise end it is ignored, so its writes fail instead.
+inline juce::StringArray withFileSizeLimit (int kib)
+{
+    return startingAfter ("ulimit -f " + juce::String (kib) + " && trap '' XFSZ");
+}
 
+// An unprivileged user other than the owner of the test's files (who may be the superuser).
+constexpr int otherUser = 65533;
+constexpr int thirdUser = 65534;
+
+inline juce::StringArray asUser (int user)
+{
+    const auto id = juce::String (user);
+    return { "setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups" };
+}
+
+// spindrel-render's answer to one command line, with what it printed on stderr; `prefix` (as
+// from withFileSizeLimit or asUser) starts it.
+inline ProgramRun runTool (const juce::StringArray& arguments, const juce::StringArray& prefix = {})
+{
+    auto command = prefix;
     command.add (SPINDREL_RENDER);
     command.addArray (arguments);
 
     return runProgram (command, juce::ChildProcess::wantStdErr);
 }
+
+// spindrel-render at work in the background, for tests that act on it while it renders. Its
+// output goes nowhere and it dumps no core.
+class RunningTool
+{
+public:
+    struct Setup
+    {
+        juce::StringArray prefix;                // as for runTool
+        std::vector<juce::String> environment;   // NAME=VALUE added to the test's own
+        bool stderrIsClosedPipe = false;         // its stderr a pipe whose reader has gone
+        juce::File stderrFile;                   // else where its stderr goes, if anywhere
+    };
+
+    RunningTool (const juce::StringArray& toolArguments, const Setup& setup)
+    {
+        auto command = setup.prefix;
+        command.addArray (startingAfter ("ulimit -c 0"));
+        command.add (SPINDREL_RENDER);
+        command.addArray (toolArguments);
+
+        std::vector<std::string> arguments, variables;
+        for (const auto& argument : command)
+            arguments.push_back (argument.toStdString());
+        for (auto** variable = environ; *variable != nullptr; ++variable)
+            variables.push_back (*variable);
+        for (const auto& variable : setup.environment)
+            variables.push_back (variable.toStdString());
+
+        const auto pointers = [] (std::vector<std::string>& strings)
+        {
+            std::vector<char*> result;
+            for (auto& string : strings)
+                result.push_back (string.data());
+            result.push_back (nullptr);
+            return result;
+        };
+        auto argv = pointers (arguments), envp = pointers (variables);
+
+        int pipeEnds[2] {};
+        EXPECT_EQ (::pipe (pipeEnds), 0);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init (&files);
+        posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const auto stderrPath = setup.stderrFile == juce::File() ? std::string ("/dev/null") : setup.stderrFile.getFullPathName().toStdString();
+        if (setup.stderrIsClosedPipe)
+            posix_spawn_file_actions_adddup2 (&files, pipeEnds[1], STDERR_FILENO);
+        else
+            posix_spawn_file_actions_addopen (&files, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addclose (&files, pipeEnds[0]);
+        posix_spawn_file_actions_addclose (&files, pipeEnds[1]);
+
+        EXPECT_EQ (posix_spawnp (&pid, argv[0], &files, nullptr, argv.data(), envp.data()), 0) << command.joinIntoString (" ");
+        posix_spawn_file_actions_destroy (&files);
+        ::close (pipeEnds[0]);
+        ::close (pipeEnds[1]);
+    }
+
+    ~RunningTool()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    // Waits until the renderer holds a file open in `folder` (named or not): its output is under way.
+    bool waitUntilWritingIn (const juce::File& folder) const
+    {
+        const auto prefix = folder.getFullPathName() + "/";
+
+        for (const auto giveUp = juce::Time::getMillisecondCounter() + 60000; juce::Time::getMillisecondCounter() < giveUp;)
+        {
+            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + juce::String (pid) + "/fd"), false))
+                if (entry.getFile().getNativeLinkedTarget().startsWith (prefix))
+                    return true;
+
+            juce::Thread::sleep (5);
+        }
+
+        return false;
+    }
+
+    void signal (int signalNumber) const { ::kill (pid, signalNumber); }
+
+    // Its wait status once it has ended; after two minutes it is killed and the test fails.
+    int waitForEnd()
+    {
+        int status = 0;
+
+        for (const auto giveUp = juce::Time::getMillisecondCounter() + 120000;;)
+        {
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+                break;
+
+            if (juce::Time::getMillisecondCounter() > giveUp)
+            {
+                ADD_FAILURE() << "the renderer did not end";
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, &status, 0);
+                break;
+            }
+
+            juce::Thread::sleep (5);
+        }
+
+        pid = 0;
+        return status;
+    }
+
+private:
+    pid_t pid = 0;
+};
 
 // Runs the renderer on files in a fresh temporary folder.
 class RenderToolFixture : public testing::Test
@@ -71,10 +210,11 @@ protected:
     // Expects the renderer to refuse the command line: one line on stderr with the message, a
     // non-zero exit, and the temporary folder as it was: nothing created, nothing changed.
     // Returns what the renderer said.
-    juce::String expectRefusal (const juce::StringArray& arguments, const juce::String& message, int fileSizeLimitKiB = 0) const
+    juce::String expectRefusal (const juce::StringArray& arguments, const juce::String& message,
+                                const juce::StringArray& prefix = {}) const
     {
         const auto before = contents();
-        const auto run = runTool (arguments, fileSizeLimitKiB);
+        const auto run = runTool (arguments, prefix);
 
         EXPECT_NE (run.exitCode, 0) << message;
         EXPECT_TRUE (run.output.startsWith ("spindrel-render: ")) << run.output;
@@ -87,7 +227,6 @@ protected:
     static constexpr double sampleRate = 44100.0;
     juce::File folder;
 
-private:
     // Everything in the folder, hidden or not, by relative path: a file by its bytes, a link by
     // its target, a directory by its mark. Linked directories are not entered.
     std::map<juce::String, std::string> contents() const

@@ -63,7 +63,9 @@ void RemovedIfInterrupted::installHandlers()
         {
             struct sigaction previous {};
 
-            if (sigaction (signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            // Left alone: what is ignored (nohup) or already has a handler (a sanitizer's).
+            if (sigaction (signalNumber, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0
+                || previous.sa_handler != SIG_DFL)
                 continue;
 
             sigaction (signalNumber, &action, nullptr);

@@ -7,7 +7,7 @@
 // While one of these lives, its path is removed if a signal ends the program (Ctrl-C, Ctrl-\,
 // kill, a closed terminal or pipe, a timer, a crash): a file is unlinked, a folder removed once
 // empty. The program then ends as that signal would have ended it. Signals that were ignored
-// when the program started (as under nohup) stay ignored.
+// when the program started (as under nohup), or that a runtime already handles, are left so.
 class RemovedIfInterrupted
 {
 public:
