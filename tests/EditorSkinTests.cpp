@@ -31,7 +31,8 @@ TEST (SkinGenerator, RedrawsTheCommittedSkinsPixelForPixelOnEveryRun)
     for (int runNumber = 1; runNumber <= 2; ++runNumber)
     {
         SCOPED_TRACE ("run " + juce::String (runNumber));
-        const auto folder = redrawn.getChildFile ("run-" + juce::String (runNumber));
+        // Named beyond ASCII, as a user's folder may be.
+        const auto folder = redrawn.getChildFile (juce::String::fromUTF8 ("Durchlauf-") + juce::String (runNumber) + juce::String::fromUTF8 ("-ü✓"));
         ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory());
 
         const auto run = runGenerator ({ resources.getChildFile ("DMSans-Regular.ttf").getFullPathName(), folder.getFullPathName() });
