@@ -4,7 +4,8 @@
 #   debian_packages [purpose...]    the names for these purposes (every name without any)
 #   install_packages [purpose...]   apt-get update and install them, waiting for apt's locks,
 #                                   unless every one is installed already
-#   retry_while_apt_locked COMMAND  runs an apt-get command again while apt's lock stops it
+#   retry_while_apt_locked COMMAND  runs an apt-get command (in the C locale) again while apt's
+#                                   lock stops it
 #
 # Purposes: build (the plug-in and its tools), tests, benchmarks (Google Benchmark, callgrind),
 # sanitizers (the clang fuzz build; the sanitizer builds use g++), windows (the MinGW cross-build
@@ -42,7 +43,8 @@ debian_packages() {
 
 # An unattended upgrade or another install may hold apt's locks: wait up to ten minutes for them.
 # apt-get waits for dpkg's lock itself, but not for the package lists' lock that an update
-# takes, so the update is tried again while that lock is what stops it.
+# takes, so the update is tried again while that lock is what stops it. The lock is recognised
+# by apt's untranslated message, so the command runs in the C locale whatever its caller's.
 apt_get() {
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
@@ -51,7 +53,7 @@ apt_get() {
 
 retry_while_apt_locked() {
     local deadline=$((SECONDS + 600)) output
-    until output="$("$@" 2>&1)"; do
+    until output="$(LC_ALL=C "$@" 2>&1)"; do
         if [[ "$output" != *"Could not get lock"* ]] || [ "$SECONDS" -ge "$deadline" ]; then
             echo "$output" >&2
             return 1

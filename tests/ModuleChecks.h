@@ -64,9 +64,52 @@ inline void expectSpindrelParameters (HostedPlugin& hosted)
 // The bundle's Contents/Resources/moduleinfo.json, beside the module's folder, lets hosts list the
 // module's classes without loading it; for that it must say what the module's own factory says,
 // with the keys, in the order and of the types the VST3 SDK's reader expects (it rejects any
-// others). The class IDs are what projects store; one class has one ID on Linux and Windows.
+// others). Both are held to what the plug-in declares in its juce_add_plugin call, with what
+// JUCE's VST3 wrapper adds: a processor and a controller class, no class flags (an effect, not a
+// synth), any number of instances, the SDK version it was built with, and Unicode texts as the
+// factory's only flag. The class IDs are what projects store; one class has one ID on Linux and
+// Windows.
 inline void expectModuleInfoAsTheFactoryReports (const juce::File& moduleFile)
 {
+    const auto declared = juce::JSON::parse (R"({
+  "Name": "Spindrel",
+  "Version": "1.4.0",
+  "Factory Info": {
+    "Vendor": "Quellmark",
+    "URL": "https://quellmark.example",
+    "E-Mail": "support@quellmark.example",
+    "Flags": { "Classes Discardable": false, "Component Non Discardable": false, "Unicode": true }
+  },
+  "Compatibility": [],
+  "Classes": [
+    {
+      "CID": "ABCDEF019182FAEB5175656C53706E64",
+      "Category": "Audio Module Class",
+      "Name": "Spindrel",
+      "Vendor": "Quellmark",
+      "Version": "1.4.0",
+      "SDKVersion": "VST 3.7.2",
+      "Sub Categories": ["Fx"],
+      "Class Flags": 0,
+      "Cardinality": 2147483647,
+      "Snapshots": []
+    },
+    {
+      "CID": "ABCDEF011234ABCD5175656C53706E64",
+      "Category": "Component Controller Class",
+      "Name": "Spindrel",
+      "Vendor": "Quellmark",
+      "Version": "1.4.0",
+      "SDKVersion": "VST 3.7.2",
+      "Sub Categories": ["Fx"],
+      "Class Flags": 0,
+      "Cardinality": 2147483647,
+      "Snapshots": []
+    }
+  ]
+})");
+    ASSERT_TRUE (declared.isObject());
+
     const auto file = moduleFile.getParentDirectory().getSiblingFile ("Resources").getChildFile ("moduleinfo.json");
     juce::var listed;
     const auto parsed = juce::JSON::parse (file.loadFileAsString(), listed);
@@ -101,7 +144,7 @@ inline void expectModuleInfoAsTheFactoryReports (const juce::File& moduleFile)
                                { "Cardinality", c.cardinality }, { "Snapshots", juce::Array<juce::var>() } }));
 
     const auto flag = [&] (int bit) { return juce::var ((factory->flags & bit) != 0); };
-    const auto expected = object ({ { "Name", "Spindrel" }, { "Version", "1.4.0" },
+    const auto reported = object ({ { "Name", "Spindrel" }, { "Version", "1.4.0" },
                                     { "Factory Info", object ({ { "Vendor", juce::String (factory->vendor) },
                                                                 { "URL", juce::String (factory->url) },
                                                                 { "E-Mail", juce::String (factory->email) },
@@ -112,19 +155,7 @@ inline void expectModuleInfoAsTheFactoryReports (const juce::File& moduleFile)
                                     { "Classes", classes } });
 
     // Compared as JSON text, which shows keys, their order and the values' types, line by line.
-    EXPECT_EQ (juce::JSON::toString (listed).toStdString(), juce::JSON::toString (expected).toStdString());
-
-    struct Class { const char* cid; const char* category; };
-    const Class expectedClasses[] { { "ABCDEF019182FAEB5175656C53706E64", "Audio Module Class" },
-                                    { "ABCDEF011234ABCD5175656C53706E64", "Component Controller Class" } };
-    ASSERT_EQ (factory->classes.size(), std::size (expectedClasses));
-    for (size_t i = 0; i < std::size (expectedClasses); ++i)
-    {
-        EXPECT_EQ (factory->classes[i].cid, expectedClasses[i].cid);
-        EXPECT_EQ (factory->classes[i].category, expectedClasses[i].category);
-        EXPECT_EQ (factory->classes[i].name, "Spindrel");
-        EXPECT_EQ (factory->classes[i].vendor, "Quellmark");
-        EXPECT_EQ (factory->classes[i].version, "1.4.0");
-        EXPECT_EQ (factory->classes[i].subCategories, std::vector<std::string> { "Fx" });
-    }
+    const auto expected = juce::JSON::toString (declared).toStdString();
+    EXPECT_EQ (juce::JSON::toString (listed).toStdString(), expected) << file.getFullPathName();
+    EXPECT_EQ (juce::JSON::toString (reported).toStdString(), expected) << "the factory of " << moduleFile.getFullPathName();
 }
