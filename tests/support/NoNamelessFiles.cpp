@@ -30,12 +30,3 @@ extern "C" int open (const char* path, int flags, ...)
     va_end (arguments);
     return result;
 }
-
-extern "C" int open64 (const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const auto result = openUnlessNameless ("open64", path, flags, arguments);
-    va_end (arguments);
-    return result;
-}
