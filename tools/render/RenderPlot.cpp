@@ -44,43 +44,68 @@ struct Lanes
     juce::Rectangle<int> dry, processed, drySpectrogram, processedSpectrogram;
 };
 
-void fft (std::vector<std::complex<float>>& data)
+// The power in each of the lower fftSize / 2 bins of hann-windowed stretches of fftSize real
+// samples, by a complex FFT of half that size: the even samples are its real parts and the odd
+// ones its imaginary parts, and the two spectra are untangled afterwards.
+class PowerSpectrum
 {
-    const auto n = data.size();
-
-    for (size_t i = 1, j = 0; i < n; ++i)
+public:
+    PowerSpectrum() : window (fftSize), twiddles (half), data (half), reversed (half)
     {
-        size_t bit = n >> 1;
+        for (size_t i = 0; i < fftSize; ++i)
+            window[i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) fftSize);
 
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
+        for (size_t k = 0; k < half; ++k)
+            twiddles[k] = std::polar (1.0, -juce::MathConstants<double>::twoPi * (double) k / fftSize);
 
-        j ^= bit;
-
-        if (i < j)
-            std::swap (data[i], data[j]);
+        // Each index's bits reversed, from those of the index with its lowest bit dropped.
+        for (size_t i = 1; i < half; ++i)
+            reversed[i] = (reversed[i >> 1] >> 1) | ((i & 1) * half / 2);
     }
 
-    for (size_t length = 2; length <= n; length <<= 1)
+    // The stretch starts at `oldest` in `ring`, fftSize samples that wrap around.
+    void addTo (std::vector<float>& power, const std::vector<float>& ring, size_t oldest)
     {
-        const auto angle = -juce::MathConstants<float>::twoPi / (float) length;
-        const std::complex<float> step (std::cos (angle), std::sin (angle));
+        constexpr size_t wrap = fftSize - 1;
 
-        for (size_t start = 0; start < n; start += length)
+        for (size_t i = 0; i < half; ++i)
+            data[reversed[i]] = { ring[(oldest + 2 * i) & wrap] * window[2 * i], ring[(oldest + 2 * i + 1) & wrap] * window[2 * i + 1] };
+
+        // A twiddle of the half-size FFT, a root of unity of order `half`, is every other one of the table's.
+        for (size_t length = 2; length <= half; length <<= 1)
         {
-            std::complex<float> w (1.0f, 0.0f);
+            const size_t stride = fftSize / length;
 
-            for (size_t k = 0; k < length / 2; ++k)
+            for (size_t start = 0; start < half; start += length)
             {
-                const auto a = data[start + k];
-                const auto b = data[start + k + length / 2] * w;
-                data[start + k] = a + b;
-                data[start + k + length / 2] = a - b;
-                w *= step;
+                for (size_t k = 0; k < length / 2; ++k)
+                {
+                    auto& a = data[start + k];
+                    auto& b = data[start + k + length / 2];
+                    const auto turned = b * twiddles[k * stride];
+                    b = a - turned;
+                    a += turned;
+                }
             }
         }
+
+        // Bin k of the even samples' spectrum and of the odd ones', joined into bin k of the whole.
+        for (size_t k = 0; k < half; ++k)
+        {
+            const auto mirrored = std::conj (data[(half - k) & (half - 1)]);
+            const auto even = (data[k] + mirrored) * 0.5f;
+            const auto odd = (data[k] - mirrored) * std::complex<float> (0.0f, -0.5f);
+            power[k] += std::norm (even + odd * twiddles[k]);
+        }
     }
-}
+
+private:
+    static constexpr size_t half = fftSize / 2;
+
+    std::vector<float> window;
+    std::vector<std::complex<float>> twiddles, data;
+    std::vector<size_t> reversed;
+};
 
 // The first sample that pixel column `column` (0 at the plot's left edge) shows.
 juce::int64 sampleAtColumn (int column, juce::int64 numSamples)
@@ -162,18 +187,18 @@ struct FrequencyAxis
     }
 };
 
-// A log-frequency spectrogram with 100 dB of range, one column for each pixel column: each is
-// the spectrum of the channels' average over fftSize samples centred on the column's samples,
-// worked out as soon as the audio has passed its end.
+// A log-frequency spectrogram with 100 dB of range of the channels' average, one column for each
+// pixel column. A column is the average power spectrum of hann windows centred on its samples
+// and spread evenly over them at most half a window apart, so that every sample counts about as
+// much as any other, wherever it falls; a column of fewer samples than half a window takes one
+// window centred on them. Each window is worked out as soon as the audio has passed its end.
 class Spectrogram
 {
 public:
     Spectrogram (juce::int64 numSamplesIn, double sampleRate)
-        : numSamples (numSamplesIn), axis { sampleRate * 0.5 }, history ((size_t) fftSize), window ((size_t) fftSize),
-          bins ((size_t) fftSize), levels ((size_t) fftSize / 2), pixels ((size_t) (plotWidth * spectrogramHeight))
+        : numSamples (numSamplesIn), axis { sampleRate * 0.5 }, history ((size_t) fftSize), power ((size_t) fftSize / 2),
+          pixels ((size_t) (plotWidth * spectrogramHeight)), nextWindowEnd (endOfWindow (0, 0))
     {
-        for (int i = 0; i < fftSize; ++i)
-            window[(size_t) i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) fftSize);
     }
 
     void add (const juce::AudioBuffer<float>& stretch)
@@ -189,7 +214,7 @@ public:
         }
     }
 
-    // The last columns' windows reach past the end, where the signal is silent.
+    // The last windows reach past the end, where the signal is silent.
     void finish()
     {
         while (nextColumn < plotWidth)
@@ -200,49 +225,71 @@ public:
     const FrequencyAxis& getAxis() const { return axis; }
 
 private:
+    static constexpr int halfWindow = fftSize / 2;
+
     void push (float value)
     {
         history[(size_t) (pushed % fftSize)] = value;
         ++pushed;
 
-        for (; nextColumn < plotWidth && windowEnd (nextColumn) == pushed; ++nextColumn)
-            drawColumn (nextColumn);
+        while (nextColumn < plotWidth && nextWindowEnd == pushed)
+            addWindow();
     }
 
-    juce::int64 windowEnd (int column) const
+    int windowsIn (int column) const
     {
-        const auto centre = (sampleAtColumn (column, numSamples) + sampleAtColumn (column + 1, numSamples)) / 2;
-        return centre + fftSize / 2;
+        const auto length = sampleAtColumn (column + 1, numSamples) - sampleAtColumn (column, numSamples);
+        return (int) juce::jmax<juce::int64> (1, (length + halfWindow - 1) / halfWindow);
     }
 
-    // The history holds the column's window, oldest sample first from `pushed` on; the
-    // samples before the first are silent.
+    // Window `index` of the column's windowsIn (column) has its centre at the middle of its share
+    // of the column's samples.
+    juce::int64 endOfWindow (int column, int index) const
+    {
+        const auto start = sampleAtColumn (column, numSamples);
+        const auto length = sampleAtColumn (column + 1, numSamples) - start;
+        return start + (2 * index + 1) * length / (2 * windowsIn (column)) + halfWindow;
+    }
+
+    // The history holds the window, oldest sample first from `pushed` on; the samples before
+    // the first are silent.
+    void addWindow()
+    {
+        spectrum.addTo (power, history, (size_t) (pushed % fftSize));
+
+        if (++windowsAdded == windowsIn (nextColumn))
+        {
+            drawColumn (nextColumn++);
+            std::fill (power.begin(), power.end(), 0.0f);
+            windowsAdded = 0;
+        }
+
+        if (nextColumn < plotWidth)
+            nextWindowEnd = endOfWindow (nextColumn, windowsAdded);
+    }
+
     void drawColumn (int column)
     {
-        for (int i = 0; i < fftSize; ++i)
-            bins[(size_t) i] = { history[(size_t) ((pushed + i) % fftSize)] * window[(size_t) i], 0.0f };
-
-        fft (bins);
-
-        for (size_t bin = 0; bin < levels.size(); ++bin)
-            levels[bin] = juce::Decibels::gainToDecibels (std::abs (bins[bin]) * 4.0f / (float) fftSize, floorDecibels);
+        const auto averageOver = (float) windowsIn (column);
 
         for (int row = 0; row < spectrogramHeight; ++row)
         {
-            const auto bin = juce::jlimit<size_t> (0, levels.size() - 1,
-                                                   (size_t) (axis.frequencyAtRow (row) / axis.nyquist * (double) levels.size()));
-            pixels[(size_t) (column * spectrogramHeight + row)] = heat ((levels[bin] - floorDecibels) / -floorDecibels);
+            const auto bin = juce::jlimit<size_t> (0, power.size() - 1,
+                                                   (size_t) (axis.frequencyAtRow (row) / axis.nyquist * (double) power.size()));
+            const auto level = juce::Decibels::gainToDecibels (std::sqrt (power[bin] / averageOver) * 4.0f / (float) fftSize,
+                                                               floorDecibels);
+            pixels[(size_t) (column * spectrogramHeight + row)] = heat ((level - floorDecibels) / -floorDecibels);
         }
     }
 
     const juce::int64 numSamples;
     const FrequencyAxis axis;
-    std::vector<float> history, window;
-    std::vector<std::complex<float>> bins;
-    std::vector<float> levels;
+    std::vector<float> history;
+    PowerSpectrum spectrum;
+    std::vector<float> power;
     std::vector<juce::Colour> pixels;
-    juce::int64 pushed = 0;
-    int nextColumn = 0;
+    juce::int64 pushed = 0, nextWindowEnd;
+    int nextColumn = 0, windowsAdded = 0;
 };
 
 // A tick on a lane's left edge at `y` and, when given, its label in the margin.
