@@ -3,28 +3,98 @@
 #include "RenderError.h"
 #include "WrittenInFull.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 RenderError readingProblem (const juce::File& file, const juce::String& what)
 {
     return RenderError ("cannot read audio file " + file.getFullPathName() + ": " + what);
 }
+
+// The system's reason for a failed call, as a message goes on: "permission denied".
+juce::String reasonFor (int error)
+{
+    if (error == ENOENT)
+        return "no such file";
+
+    const juce::String reason (std::strerror (error));
+    return reason.substring (0, 1).toLowerCase() + reason.substring (1);
+}
+
+juce::String kindOf (mode_t mode)
+{
+    if (S_ISDIR (mode))
+        return "a directory";
+
+    if (S_ISCHR (mode))
+        return "a character device";
+
+    if (S_ISBLK (mode))
+        return "a block device";
+
+    if (S_ISFIFO (mode))
+        return "a FIFO";
+
+    if (S_ISSOCK (mode))
+        return "a socket";
+
+    return "not a regular file";
+}
 } // namespace
+
+std::unique_ptr<juce::FileInputStream> AudioFiles::openStream (const juce::File& file)
+{
+    struct stat info {};
+
+    if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        throw readingProblem (file, reasonFor (errno));
+
+    if (! S_ISREG (info.st_mode))
+        throw readingProblem (file, "it is " + kindOf (info.st_mode) + ", not a file");
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+
+    if (stream->failedToOpen())
+        throw readingProblem (file, reasonFor (errno));
+
+    return stream;
+}
 
 std::unique_ptr<juce::AudioFormatReader> AudioFiles::open (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        throw readingProblem (file, file.isDirectory() ? "it is a directory" : "no such file");
+    auto stream = openStream (file);
 
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::AudioFormat* const formats[] { &wav, &aiff, &flac };
+    std::unique_ptr<juce::AudioFormatReader> reader;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    for (auto* format : formats)
+    {
+        if (! stream->setPosition (0))
+            throw readingProblem (file, "reading failed");
+
+        reader.reset (format->createReaderFor (stream.get(), false));
+
+        if (reader != nullptr)
+        {
+            stream.release(); // the reader owns it now
+            break;
+        }
+    }
 
     if (reader == nullptr)
         throw readingProblem (file, "not a readable WAV, AIFF or FLAC file");
+
+    // FLAC decodes any sample size itself; JUCE reads uncompressed samples by whole bytes only.
+    if (reader->getFormatName() != flac.getFormatName() && ! reader->usesFloatingPointData && reader->bitsPerSample % 8 != 0)
+        throw RenderError (file.getFullPathName() + " holds " + juce::String (reader->bitsPerSample)
+                           + "-bit samples, which are not read; convert it to 16 or 24 bits");
 
     if (reader->lengthInSamples <= 0)
         throw readingProblem (file, "it holds no audio");

@@ -1,5 +1,5 @@
-#include "AudioCompleteness.h"
 #include "AudioFiles.h"
+#include "AudioIntegrity.h"
 #include "CycleTimeline.h"
 #include "HostedPlugin.h"
 #include "OutputSafety.h"
@@ -212,7 +212,7 @@ Options parseOptions (const juce::StringArray& arguments)
 }
 
 // Refuses, before the render starts, outputs that would harm a file or lie about what
-// they hold, and an input that holds less audio than its header announces.
+// they hold, and an input that is damaged or holds less audio than its header announces.
 void checkFiles (const Options& options)
 {
     std::vector<OutputSafety::Output> outputs { { "-o", options.output, ".wav", "the output is a 32-bit float WAV" } };
@@ -230,7 +230,7 @@ void checkFiles (const Options& options)
     OutputSafety::check (outputs, inputs);
 
     if (options.input != juce::File())
-        AudioCompleteness::check (options.input);
+        AudioIntegrity::check (options.input);
 }
 
 void showProgress (double fraction)
