@@ -226,7 +226,7 @@ TEST_F (RenderInputTest, InputThatIsNotAFileIsRefusedUnread)
     {
         const auto link = folder.getChildFile (name);
         ASSERT_TRUE (juce::File (target).createSymbolicLink (link, false));
-        expectInputRefused (link, "cannot read audio file " + path (link) + ": it is " + kind + ", not a file");
+        expectInputRefused (link, "cannot read audio file " + path (link) + ": it is " + kind + ", not a regular file");
     }
 }
 

@@ -15,13 +15,9 @@ RenderError readingProblem (const juce::File& file, const juce::String& what)
     return RenderError ("cannot read audio file " + file.getFullPathName() + ": " + what);
 }
 
-// The system's reason for a failed call, as a message goes on: "permission denied".
-juce::String reasonFor (int error)
+// The system's reason for a failure, as it reads inside a message: "permission denied".
+juce::String inMessage (const juce::String& reason)
 {
-    if (error == ENOENT)
-        return "no such file";
-
-    const juce::String reason (std::strerror (error));
     return reason.substring (0, 1).toLowerCase() + reason.substring (1);
 }
 
@@ -42,7 +38,7 @@ juce::String kindOf (mode_t mode)
     if (S_ISSOCK (mode))
         return "a socket";
 
-    return "not a regular file";
+    return "a special file";
 }
 } // namespace
 
@@ -51,15 +47,15 @@ std::unique_ptr<juce::FileInputStream> AudioFiles::openStream (const juce::File&
     struct stat info {};
 
     if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        throw readingProblem (file, reasonFor (errno));
+        throw readingProblem (file, errno == ENOENT ? juce::String ("no such file") : inMessage (std::strerror (errno)));
 
     if (! S_ISREG (info.st_mode))
-        throw readingProblem (file, "it is " + kindOf (info.st_mode) + ", not a file");
+        throw readingProblem (file, "it is " + kindOf (info.st_mode) + ", not a regular file");
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
 
     if (stream->failedToOpen())
-        throw readingProblem (file, reasonFor (errno));
+        throw readingProblem (file, inMessage (stream->getStatus().getErrorMessage()));
 
     return stream;
 }
