@@ -169,9 +169,9 @@ TEST_F (RenderCommandLineTest, AFullDiskIsReportedAndLeavesNothing)
 
     const auto inNewFolders = path (folder.getChildFile ("new/sub/out.wav"));
     const Case cases[] = {
-        { { longInput, "-o", out }, 256, "cannot write " + out + ": File too large" },
-        { { longInput, "-o", inNewFolders }, 516, "cannot write " + inNewFolders + ": File too large" },
-        { { shortInput, "-o", out, "--plot", plot }, 12, "cannot write " + plot + ": File too large" },
+        { { longInput, "-o", out }, 256, "cannot write " + out + ": file too large" },
+        { { longInput, "-o", inNewFolders }, 516, "cannot write " + inNewFolders + ": file too large" },
+        { { shortInput, "-o", out, "--plot", plot }, 12, "cannot write " + plot + ": file too large" },
     };
 
     for (const auto& c : cases)
@@ -189,7 +189,7 @@ TEST_F (RenderCommandLineTest, AFullDiskIsReportedAndLeavesNothing)
         GTEST_SKIP() << "no tmpfs can be mounted here";
 
     const auto onSmall = path (small.getChildFile ("out.wav"));
-    expectRefusal ({ longInput, "-o", onSmall, "--plugin", SPINDREL_VST3_BUNDLE }, "cannot write " + onSmall + ": No space left on device");
+    expectRefusal ({ longInput, "-o", onSmall, "--plugin", SPINDREL_VST3_BUNDLE }, "cannot write " + onSmall + ": no space left on device");
     EXPECT_EQ (::umount (path (small).toRawUTF8()), 0);
 }
 
@@ -281,7 +281,7 @@ TEST_F (RenderCommandLineTest, TargetsThatCannotBeReplacedChangeNothing)
     changeOwner (plot, thirdUser);
     expectRefusal ({ input, "-o", path (out), "--plot", path (plot), "--plugin", SPINDREL_VST3_BUNDLE },
                    "cannot write " + path (plot) + ": it belongs to another user, in the sticky folder " + path (shared)
-                       + ", so it cannot be replaced (Operation not permitted)",
+                       + ", so it cannot be replaced (operation not permitted)",
                    asUser (otherUser));
 
     changeOwner (plot, otherUser);
@@ -295,7 +295,7 @@ TEST_F (RenderCommandLineTest, TargetsThatCannotBeReplacedChangeNothing)
 
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 1) << "status " << status;
     EXPECT_EQ (errors.loadFileAsString().trim(), "spindrel-render: cannot move " + path (plot)
-                                                     + " into place: Operation not permitted; no file was changed");
+                                                     + " into place: operation not permitted; no file was changed");
     EXPECT_EQ (changesSince (before), "");
     errors.deleteFile();
 }

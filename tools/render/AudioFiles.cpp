@@ -1,7 +1,8 @@
 #include "AudioFiles.h"
 
-#include "RenderError.h"
 #include "PendingFile.h"
+#include "ReadableFile.h"
+#include "RenderError.h"
 
 namespace
 {
@@ -11,20 +12,50 @@ RenderError readingProblem (const juce::File& file, const juce::String& what)
 }
 } // namespace
 
+std::unique_ptr<juce::FileInputStream> AudioFiles::openStream (const juce::File& file)
+{
+    if (const auto problem = readableFileProblem (file); problem.isNotEmpty())
+        throw readingProblem (file, problem);
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+
+    if (stream->failedToOpen())
+        throw readingProblem (file, systemReason (stream->getStatus().getErrorMessage()));
+
+    return stream;
+}
+
 std::unique_ptr<juce::AudioFormatReader> AudioFiles::open (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        throw readingProblem (file, file.isDirectory() ? "it is a directory" : "no such file");
+    auto stream = openStream (file);
 
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::AudioFormat* const formats[] { &wav, &aiff, &flac };
+    std::unique_ptr<juce::AudioFormatReader> reader;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    for (auto* format : formats)
+    {
+        if (! stream->setPosition (0))
+            throw readingProblem (file, "reading failed");
+
+        reader.reset (format->createReaderFor (stream.get(), false));
+
+        if (reader != nullptr)
+        {
+            stream.release(); // the reader owns it now
+            break;
+        }
+    }
 
     if (reader == nullptr)
         throw readingProblem (file, "not a readable WAV, AIFF or FLAC file");
+
+    // FLAC decodes any sample size itself; JUCE reads uncompressed samples by whole bytes only.
+    if (reader->getFormatName() != flac.getFormatName() && ! reader->usesFloatingPointData && reader->bitsPerSample % 8 != 0)
+        throw RenderError (file.getFullPathName() + " holds " + juce::String (reader->bitsPerSample)
+                           + "-bit samples, which are not read; convert it to 16 or 24 bits");
 
     if (reader->lengthInSamples <= 0)
         throw readingProblem (file, "it holds no audio");

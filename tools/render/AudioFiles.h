@@ -13,8 +13,15 @@ struct Audio
     double sampleRate = 0.0;
 };
 
-// A reader for the file, to be read as a stream. Throws RenderError when the file is
-// missing, unreadable or empty.
+// The file's bytes from the start. Throws RenderError, with the reason, when the path is missing,
+// names something other than a regular file once links are followed (a directory, a device or a
+// FIFO, which could block or never end), or cannot be opened. Reads nothing.
+std::unique_ptr<juce::FileInputStream> openStream (const juce::File& file);
+
+// A reader for the file, to be read as a stream; the format is told by the content, whatever the
+// name. Throws RenderError as openStream() does, and when the file is no WAV, AIFF or FLAC file,
+// holds no audio, or holds WAV or AIFF samples of a size that is not whole bytes (which JUCE
+// reads as silence of the wrong length).
 std::unique_ptr<juce::AudioFormatReader> open (const juce::File& file);
 
 // The whole file in memory. Throws RenderError as open() does, and when reading fails.

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace
@@ -67,7 +67,7 @@ void requireWritable (const juce::File& file)
         && ::stat (folder.getFullPathName().toRawUTF8(), &folderInfo) == 0 && (folderInfo.st_mode & S_ISVTX) != 0
         && user != 0 && fileInfo.st_uid != user && folderInfo.st_uid != user)
         throw RenderError (cannotWrite + "it belongs to another user, in the sticky folder " + folder.getFullPathName()
-                           + ", so it cannot be replaced (" + juce::String::fromUTF8 (std::strerror (EPERM)) + ")");
+                           + ", so it cannot be replaced (" + systemReason (EPERM) + ")");
 }
 } // namespace
 

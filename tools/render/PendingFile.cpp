@@ -5,18 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-juce::String reason (int error)
-{
-    return juce::String::fromUTF8 (std::strerror (error));
-}
-
 // Short, whatever the target's name, so that a name that fits its folder never grows too long.
 juce::File hiddenNameIn (const juce::File& folder)
 {
@@ -115,7 +109,7 @@ PendingFile::PendingFile (const juce::File& targetIn)
     }
 
     if (descriptor < 0)
-        throw RenderError (cannotWrite + "no file can be created in " + folder.getFullPathName() + " (" + reason (errno) + ")");
+        throw RenderError (cannotWrite + "no file can be created in " + folder.getFullPathName() + " (" + systemReason (errno) + ")");
 }
 
 PendingFile::~PendingFile()
@@ -136,7 +130,7 @@ std::unique_ptr<juce::OutputStream> PendingFile::createStream()
 void PendingFile::throwIfWriteFailed() const
 {
     if (writeError != 0)
-        throw RenderError ("cannot write " + target.getFullPathName() + ": " + reason (writeError));
+        throw RenderError ("cannot write " + target.getFullPathName() + ": " + systemReason (writeError));
 }
 
 void PendingFile::finish()
@@ -172,7 +166,7 @@ void PendingFile::giveName()
         nameGuard.reset();
 
         if (error != EEXIST)
-            throw RenderError ("cannot write " + target.getFullPathName() + ": " + reason (error));
+            throw RenderError ("cannot write " + target.getFullPathName() + ": " + systemReason (error));
     }
 }
 
@@ -229,7 +223,7 @@ void PendingFile::putInPlace (const std::vector<PendingFile*>& files)
             folderGuards.push_back (std::make_unique<RemovedIfInterrupted> (f, RemovedIfInterrupted::Kind::folder));
 
             if (::mkdir (raw (f), 0777) != 0)
-                throw putBack ("cannot create the folder " + f.getFullPathName() + ": " + reason (errno));
+                throw putBack ("cannot create the folder " + f.getFullPathName() + ": " + systemReason (errno));
 
             madeFolders.push_back (f);
         }
@@ -265,7 +259,7 @@ void PendingFile::putInPlace (const std::vector<PendingFile*>& files)
         else if (errno == EINVAL && ::rename (from, to) == 0)
             moved.push_back ({ file, false, false });
         else
-            throw putBack ("cannot move " + file->target.getFullPathName() + " into place: " + reason (errno));
+            throw putBack ("cannot move " + file->target.getFullPathName() + " into place: " + systemReason (errno));
 
         if (! moved.back().replaced)
             file->name.reset();

@@ -1,7 +1,8 @@
 #include "ReadableFile.h"
 
+#include "RenderError.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@ juce::String readableFileProblem (const juce::File& file)
     struct stat info {};
 
     if (::stat (path, &info) != 0)
-        return errno == ENOENT ? juce::String ("no such file") : juce::String::fromUTF8 (std::strerror (errno));
+        return errno == ENOENT ? juce::String ("no such file") : systemReason (errno);
 
     if (S_ISDIR (info.st_mode))
         return "it is a directory";
@@ -23,14 +24,14 @@ juce::String readableFileProblem (const juce::File& file)
                           : S_ISBLK (info.st_mode)  ? "a block device"
                           : S_ISFIFO (info.st_mode) ? "a FIFO"
                           : S_ISSOCK (info.st_mode) ? "a socket"
-                                                    : "not a file";
+                                                    : "a special file";
         return juce::String ("it is ") + kind + ", not a regular file";
     }
 
     const auto descriptor = ::open (path, O_RDONLY | O_CLOEXEC);
 
     if (descriptor < 0)
-        return juce::String::fromUTF8 (std::strerror (errno));
+        return systemReason (errno);
 
     ::close (descriptor);
     return {};

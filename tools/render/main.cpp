@@ -1,11 +1,11 @@
-#include "AudioCompleteness.h"
 #include "AudioFiles.h"
+#include "AudioIntegrity.h"
 #include "CommandLineArguments.h"
 #include "CycleTimeline.h"
 #include "HostedPlugin.h"
 #include "OutputSafety.h"
-#include "PendingFile.h"
 #include "Parameters.h"
+#include "PendingFile.h"
 #include "PlainNumber.h"
 #include "RemovedIfInterrupted.h"
 #include "RenderError.h"
@@ -314,7 +314,17 @@ int render (const Options& options)
 
     if (hasInput)
     {
-        reader = AudioFiles::open (options.input);
+        try
+        {
+            reader = AudioFiles::open (options.input);
+        }
+        catch (const RenderError&)
+        {
+            // A file that cannot be opened at all may be a damaged one, and the check says how.
+            AudioIntegrity::check (options.input);
+            throw;
+        }
+
         sampleRate = options.sampleRate.value_or (reader->sampleRate);
         numChannels = (int) reader->numChannels;
         numSamples = reader->lengthInSamples;
@@ -353,7 +363,7 @@ int render (const Options& options)
         job.schedule.addFile (schedule, sampleRate, numSamples, plugin);
 
     if (hasInput)
-        AudioCompleteness::check (options.input);
+        AudioIntegrity::check (options.input);
 
     std::optional<TestLoop> loop;
 
