@@ -24,8 +24,10 @@ const char* const usage = R"(usage: spindrel-render [options] [INPUT] -o OUTPUT.
 Plays audio through the Spindrel VST3 plug-in the way a host does and writes the result as a
 32-bit float WAV. INPUT is a WAV, AIFF or FLAC file, mono or stereo; without it a built-in
 drum-and-bass loop at the given tempo is rendered. The transport runs from the first sample.
-An existing file of an output's name is replaced; an output that would overwrite the input,
-the schedule file or the other output is refused, as is an input shorter than its header says.
+An existing file of an output's name is replaced, keeping its permissions; an output that
+would overwrite the input, a schedule file or the other output is refused, as is an input that
+is damaged or shorter than its header says. File names are UTF-8; the format is read from the
+file's content.
 
 options:
   -o, --out FILE.wav    the WAV file to write (required)
@@ -46,7 +48,7 @@ options:
   -h, --help            show this text
   --                    ends the options: what follows is the input's name
 
-TIME is 2.5s, 250ms or 110250smp (a sample index), followed by a space or a tab. CHANGE is one of
+TIME is 2.5s, 250ms or 110250smp (a sample index), then a space or a tab, then CHANGE, one of
   stop | play           stop or restart the transport
   bpm N                 change the host tempo
   ID=VALUE              set a parameter
