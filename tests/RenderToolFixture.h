@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <map>
@@ -57,7 +58,7 @@ public:
     struct Setup
     {
         juce::StringArray prefix;                // as for runTool
-        std::vector<juce::String> environment;   // NAME=VALUE added to the test's own
+        std::vector<juce::String> environment;   // NAME=VALUE, over the test's own
         bool stderrIsClosedPipe = false;         // its stderr a pipe whose reader has gone
         juce::File stderrFile;                   // else where its stderr goes, if anywhere
     };
@@ -72,10 +73,13 @@ public:
         std::vector<std::string> arguments, variables;
         for (const auto& argument : command)
             arguments.push_back (argument.toStdString());
-        for (auto** variable = environ; *variable != nullptr; ++variable)
-            variables.push_back (*variable);
+        // A variable given replaces the test's own of that name (the first of a name counts).
+        const auto named = [] (const std::string& variable) { return variable.substr (0, variable.find ('=') + 1); };
         for (const auto& variable : setup.environment)
             variables.push_back (variable.toStdString());
+        for (auto** variable = environ; *variable != nullptr; ++variable)
+            if (std::none_of (variables.begin(), variables.end(), [&] (const std::string& given) { return named (given) == named (*variable); }))
+                variables.push_back (*variable);
 
         const auto pointers = [] (std::vector<std::string>& strings)
         {
@@ -122,9 +126,15 @@ public:
 
         for (const auto giveUp = juce::Time::getMillisecondCounter() + 60000; juce::Time::getMillisecondCounter() < giveUp;)
         {
-            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + juce::String (pid) + "/fd"), false))
+            const juce::File process ("/proc/" + juce::String (pid));
+
+            for (const auto& entry : juce::RangedDirectoryIterator (process.getChildFile ("fd"), false))
                 if (entry.getFile().getNativeLinkedTarget().startsWith (prefix))
                     return true;
+
+            // Ended already (a zombie): it never will.
+            if (process.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z"))
+                return false;
 
             juce::Thread::sleep (5);
         }
