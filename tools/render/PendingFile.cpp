@@ -98,7 +98,7 @@ PendingFile::PendingFile (const juce::File& targetIn)
         do
         {
             const auto candidate = hiddenNameIn (folder);
-            nameGuard.emplace (candidate, RemovedIfInterrupted::Kind::file);
+            nameGuard.emplace (candidate);
             descriptor = ::open (raw (candidate), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
 
             if (descriptor >= 0)
@@ -153,7 +153,7 @@ void PendingFile::giveName()
     for (;;)
     {
         const auto candidate = hiddenNameIn (folder);
-        nameGuard.emplace (candidate, RemovedIfInterrupted::Kind::file);
+        nameGuard.emplace (candidate);
 
         if (::linkat (AT_FDCWD, procPath.toRawUTF8(), AT_FDCWD, raw (candidate), AT_SYMLINK_FOLLOW) == 0
             || (errno != EEXIST && ::linkat (descriptor, "", AT_FDCWD, raw (candidate), AT_EMPTY_PATH) == 0))
@@ -182,8 +182,7 @@ void PendingFile::putInPlace (const std::vector<PendingFile*>& files)
     };
 
     std::vector<Moved> moved;
-    std::vector<juce::File> madeFolders;
-    std::vector<std::unique_ptr<RemovedIfInterrupted>> folderGuards;
+    std::vector<juce::File> madeFolders; // no signal is handled before they are kept or removed
 
     const auto putBack = [&] (const juce::String& problem)
     {
@@ -220,8 +219,6 @@ void PendingFile::putInPlace (const std::vector<PendingFile*>& files)
 
         for (const auto& f : missing)
         {
-            folderGuards.push_back (std::make_unique<RemovedIfInterrupted> (f, RemovedIfInterrupted::Kind::folder));
-
             if (::mkdir (raw (f), 0777) != 0)
                 throw putBack ("cannot create the folder " + f.getFullPathName() + ": " + systemReason (errno));
 

@@ -13,11 +13,10 @@ struct Slot
 {
     char path[PATH_MAX] {};
     volatile std::sig_atomic_t inUse = 0;
-    volatile std::sig_atomic_t isFolder = 0;
 };
 
-// The probe, the files and every folder of a deep new output path.
-Slot slots[64];
+// The outputs' hidden names, and a probe's.
+Slot slots[4];
 
 // Every signal whose default action ends the program and that a program can catch.
 constexpr int endingSignals[] { SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
@@ -29,21 +28,8 @@ sigset_t handledSignals;
 extern "C" void removeAndStop (int signalNumber)
 {
     for (auto& slot : slots)
-        if (slot.inUse != 0 && slot.isFolder == 0)
+        if (slot.inUse != 0)
             ::unlink (slot.path);
-
-    // A folder goes once it is empty, so passes go on while they empty one that holds another.
-    for (bool removed = true; removed;)
-    {
-        removed = false;
-
-        for (auto& slot : slots)
-            if (slot.inUse != 0 && slot.isFolder != 0 && ::rmdir (slot.path) == 0)
-            {
-                slot.inUse = 0;
-                removed = true;
-            }
-    }
 
     std::signal (signalNumber, SIG_DFL);
     ::raise (signalNumber);
@@ -78,7 +64,7 @@ void RemovedIfInterrupted::installHandlers()
     juce::ignoreUnused (installed);
 }
 
-RemovedIfInterrupted::RemovedIfInterrupted (const juce::File& path, Kind kind)
+RemovedIfInterrupted::RemovedIfInterrupted (const juce::File& file)
 {
     installHandlers();
 
@@ -86,10 +72,9 @@ RemovedIfInterrupted::RemovedIfInterrupted (const juce::File& path, Kind kind)
         ++slot;
 
     if (slot == std::size (slots))
-        throw RenderError ("cannot write " + path.getFullPathName() + ": too many folders to create");
+        throw RenderError ("cannot write " + file.getFullPathName() + ": too many unfinished files at once");
 
-    path.getFullPathName().copyToUTF8 (slots[slot].path, sizeof (slots[slot].path));
-    slots[slot].isFolder = kind == Kind::folder ? 1 : 0;
+    file.getFullPathName().copyToUTF8 (slots[slot].path, sizeof (slots[slot].path));
     slots[slot].inUse = 1;
 }
 

@@ -4,17 +4,15 @@
 
 #include <csignal>
 
-// While one of these lives, its path is removed if a signal ends the program (Ctrl-C, Ctrl-\,
-// kill, a closed terminal or pipe, a timer, a crash): a file is unlinked, a folder removed once
-// empty. The program then ends as that signal would have ended it. Signals that were ignored
-// when the program started (as under nohup), or that a runtime already handles, are left so.
+// While one of these lives, its file is deleted if a signal ends the program (Ctrl-C, Ctrl-\,
+// kill, a closed terminal or pipe, a timer, a crash). The program then ends as that signal would
+// have ended it. Signals that were ignored when the program started (as under nohup), or that a
+// runtime already handles, are left so.
 class RemovedIfInterrupted
 {
 public:
-    enum class Kind { file, folder };
-
-    // Throws RenderError when too many paths are looked after at once.
-    RemovedIfInterrupted (const juce::File& path, Kind kind);
+    // Throws RenderError when too many files are looked after at once.
+    explicit RemovedIfInterrupted (const juce::File& file);
     ~RemovedIfInterrupted();
 
     RemovedIfInterrupted (const RemovedIfInterrupted&) = delete;
@@ -24,7 +22,8 @@ public:
     // ignored is seen before anything else changes it.
     static void installHandlers();
 
-    // While one lives, those signals wait: files are moved into place or put back as a whole.
+    // While one lives, those signals wait: files are moved into place, and folders made for them,
+    // or all of it undone, as a whole.
     class Deferred
     {
     public:
