@@ -22,6 +22,39 @@
 
 extern char** environ;
 
+// Texts as a program's argv or environment takes them: pointers into strings kept here, with a
+// null pointer after the last.
+class CStrings
+{
+public:
+    explicit CStrings (std::vector<std::string> textsIn) : texts (std::move (textsIn))
+    {
+        for (auto& text : texts)
+            pointers.push_back (text.data());
+
+        pointers.push_back (nullptr);
+    }
+
+    explicit CStrings (const juce::StringArray& textsIn) : CStrings (toStdStrings (textsIn)) {}
+
+    CStrings (const CStrings&) = delete;
+    CStrings& operator= (const CStrings&) = delete;
+
+    char** get() { return pointers.data(); }
+
+private:
+    static std::vector<std::string> toStdStrings (const juce::StringArray& juceTexts)
+    {
+        std::vector<std::string> result;
+        for (const auto& text : juceTexts)
+            result.push_back (text.toStdString());
+        return result;
+    }
+
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+};
+
 // A program's answer to one command line: its exit code and what it printed on the streams
 // asked for (juce::ChildProcess::wantStdOut, wantStdErr or both). A program ended by a signal
 // answers 128 plus the signal's number, as a shell reports it.
@@ -49,14 +82,7 @@ inline ProgramRun runProgram (const juce::StringArray& command, int streams, int
     const auto commandLine = command.joinIntoString (" ");
     ProgramRun run;
 
-    std::vector<std::string> arguments;
-    for (const auto& argument : command)
-        arguments.push_back (argument.toStdString());
-
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-    argv.push_back (nullptr);
+    CStrings argv (command);
 
     int pipeEnds[2];
     if (pipe2 (pipeEnds, O_CLOEXEC) != 0)
@@ -84,7 +110,7 @@ inline ProgramRun runProgram (const juce::StringArray& command, int streams, int
     posix_spawnattr_setpgroup (&attributes, 0);
 
     pid_t pid = 0;
-    const auto spawnError = posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const auto spawnError = posix_spawnp (&pid, argv.get()[0], &actions, &attributes, argv.get(), environ);
     posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     close (pipeEnds[1]);

@@ -7,14 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <fcntl.h>
 #include <map>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 // A shell that sets up how the renderer starts, then becomes it (so that it keeps its process).
 inline juce::StringArray startingAfter (const juce::String& shellCommands)
@@ -70,10 +63,8 @@ public:
         command.add (SPINDREL_RENDER);
         command.addArray (toolArguments);
 
-        std::vector<std::string> arguments, variables;
-        for (const auto& argument : command)
-            arguments.push_back (argument.toStdString());
         // A variable given replaces the test's own of that name (the first of a name counts).
+        std::vector<std::string> variables;
         const auto named = [] (const std::string& variable) { return variable.substr (0, variable.find ('=') + 1); };
         for (const auto& variable : setup.environment)
             variables.push_back (variable.toStdString());
@@ -81,33 +72,27 @@ public:
             if (std::none_of (variables.begin(), variables.end(), [&] (const std::string& given) { return named (given) == named (*variable); }))
                 variables.push_back (*variable);
 
-        const auto pointers = [] (std::vector<std::string>& strings)
-        {
-            std::vector<char*> result;
-            for (auto& string : strings)
-                result.push_back (string.data());
-            result.push_back (nullptr);
-            return result;
-        };
-        auto argv = pointers (arguments), envp = pointers (variables);
-
-        int pipeEnds[2] {};
-        EXPECT_EQ (::pipe (pipeEnds), 0);
+        CStrings argv (command), envp (std::move (variables));
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init (&files);
         posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+        // The pipe's ends are all closed once the renderer has started: it writes into nothing.
+        int pipeEnds[2] {};
         const auto stderrPath = setup.stderrFile == juce::File() ? std::string ("/dev/null") : setup.stderrFile.getFullPathName().toStdString();
-        if (setup.stderrIsClosedPipe)
+        if (setup.stderrIsClosedPipe && ::pipe2 (pipeEnds, O_CLOEXEC) == 0)
             posix_spawn_file_actions_adddup2 (&files, pipeEnds[1], STDERR_FILENO);
         else
             posix_spawn_file_actions_addopen (&files, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addclose (&files, pipeEnds[0]);
-        posix_spawn_file_actions_addclose (&files, pipeEnds[1]);
 
-        EXPECT_EQ (posix_spawnp (&pid, argv[0], &files, nullptr, argv.data(), envp.data()), 0) << command.joinIntoString (" ");
+        EXPECT_EQ (posix_spawnp (&pid, argv.get()[0], &files, nullptr, argv.get(), envp.get()), 0) << command.joinIntoString (" ");
         posix_spawn_file_actions_destroy (&files);
-        ::close (pipeEnds[0]);
-        ::close (pipeEnds[1]);
+
+        if (setup.stderrIsClosedPipe)
+        {
+            ::close (pipeEnds[0]);
+            ::close (pipeEnds[1]);
+        }
     }
 
     ~RunningTool()
